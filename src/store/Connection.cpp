@@ -1,0 +1,194 @@
+#include "Connection.h"
+
+#include "DatabaseError.h"
+
+#include <QFile>
+
+namespace sql {
+
+namespace {
+
+void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    const QByteArray folded = fold(QString::fromUtf8(raw, n)).toUtf8();
+    sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+QString fold(const QString& text) {
+    return text.toCaseFolded();
+}
+
+bool isPlainIdentifier(const QString& name) {
+    if (name.isEmpty() || name.size() > 64)
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!letter && !(digit && i > 0))
+            return false;
+    }
+    return true;
+}
+
+QString quoted(const QString& identifier) {
+    QString q = identifier;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString describe(sqlite3* db, int rc) {
+    const int primary = rc & 0xff;
+    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The table is locked by another program; nothing was changed");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("The table file cannot be written (read-only); nothing was changed");
+    case SQLITE_FULL:
+        return QStringLiteral("The disk is full; nothing was changed");
+    case SQLITE_IOERR:
+        return QStringLiteral("Input/output error on the table file; nothing was changed (%1)")
+            .arg(detail);
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("The table file cannot be opened (%1)").arg(detail);
+    case SQLITE_NOTADB:
+        return QStringLiteral("The file is not a table of this program");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("The table file is damaged");
+    case SQLITE_CONSTRAINT:
+        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE)
+            return QString::fromLatin1(errors::keyViolation);
+        return QStringLiteral("The table refused the row (%1)").arg(detail);
+    default:
+        return detail.isEmpty() ? QStringLiteral("Database error %1").arg(rc) : detail;
+    }
+}
+
+Connection::Connection(const QString& fileName, Mode mode) {
+    sqlite3* raw = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == Mode::Create)
+        flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw, flags, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, 3000);
+    const int frc =
+        sqlite3_create_function_v2(raw, "casefold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   foldFunction, nullptr, nullptr, nullptr);
+    if (frc != SQLITE_OK)
+        fail(frc);
+}
+
+void Connection::fail(int rc) const {
+    throw DatabaseError(describe(db_.get(), rc));
+}
+
+void Connection::exec(const char* sqlText) {
+    const int rc = sqlite3_exec(db_.get(), sqlText, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+Statement::Statement(const Connection& conn, const QString& sqlText) : conn_(conn) {
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray utf8 = sqlText.toUtf8();
+    const int rc = sqlite3_prepare_v3(conn.handle(), utf8.constData(), int(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    st_.reset(raw);
+    if (rc != SQLITE_OK)
+        conn.fail(rc);
+}
+
+void Statement::bind(int index, const Value& value) {
+    int rc = SQLITE_OK;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(st_.get(), index);
+    } else if (value.isInt()) {
+        rc = sqlite3_bind_int(st_.get(), index, value.asInt());
+    } else if (value.isDouble()) {
+        rc = sqlite3_bind_double(st_.get(), index, value.asDouble());
+    } else {
+        const QByteArray utf8 = value.asString().toUtf8();
+        rc = sqlite3_bind_text(st_.get(), index, utf8.constData(), int(utf8.size()),
+                               SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK)
+        conn_.fail(rc);
+}
+
+void Statement::bindInt64(int index, sqlite3_int64 value) {
+    const int rc = sqlite3_bind_int64(st_.get(), index, value);
+    if (rc != SQLITE_OK)
+        conn_.fail(rc);
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(st_.get());
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(st_.get());
+    conn_.fail(rc);
+}
+
+void Statement::reset() {
+    sqlite3_reset(st_.get());
+    sqlite3_clear_bindings(st_.get());
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+}
+
+bool Statement::isNull(int col) const {
+    return sqlite3_column_type(st_.get(), col) == SQLITE_NULL;
+}
+
+QString Statement::text(int col) const {
+    const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(st_.get(), col));
+    return QString::fromUtf8(raw, sqlite3_column_bytes(st_.get(), col));
+}
+
+QByteArray Statement::bytes(int col) const {
+    const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(st_.get(), col));
+    return QByteArray(raw, sqlite3_column_bytes(st_.get(), col));
+}
+
+sqlite3_int64 Statement::int64(int col) const {
+    return sqlite3_column_int64(st_.get(), col);
+}
+
+double Statement::real(int col) const {
+    return sqlite3_column_double(st_.get(), col);
+}
+
+Transaction::Transaction(Connection& conn) : conn_(conn) {
+    conn_.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+    if (!done_)
+        sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    conn_.exec("COMMIT");
+    done_ = true;
+}
+
+} // namespace sql

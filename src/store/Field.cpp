@@ -1,0 +1,13 @@
+#include "Field.h"
+
+#include "Table.h"
+
+const FieldDef& Field::def() const {
+    return table_->fieldDef(index_);
+}
+Value Field::value() const {
+    return table_->value(index_);
+}
+void Field::setValue(const Value& value) {
+    table_->setValue(index_, value);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Schema.h"
+#include "Value.h"
+
+class Table;
+
+// A handle on one field of a table's current row.
+class Field {
+public:
+    Field(Table& table, int index) : table_(&table), index_(index) {}
+
+    int index() const { return index_; }
+    const FieldDef& def() const;
+    const QString& name() const { return def().name; }
+
+    Value value() const;
+    bool isNull() const { return value().isNull(); }
+    QString asString() const { return value().asString(); }
+    std::int32_t asInt() const { return value().asInt(); }
+    double asDouble() const { return value().asDouble(); }
+
+    void setValue(const Value& value);
+
+private:
+    Table* table_;
+    int index_;
+};

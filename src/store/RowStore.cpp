@@ -1,0 +1,188 @@
+#include "RowStore.h"
+
+#include "DatabaseError.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr qsizetype cacheLimit = 4096;
+
+int compareValues(const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull())
+        return int(b.isNull()) - int(a.isNull());
+    if (a.isText() || b.isText()) {
+        // SQLite's binary collation compares the UTF-8 bytes.
+        const QByteArray x = a.asString().toUtf8(), y = b.asString().toUtf8();
+        const int c =
+            std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
+        return c != 0 ? c : int(x.size() > y.size()) - int(x.size() < y.size());
+    }
+    const double x = a.asDouble(), y = b.asDouble();
+    return int(x > y) - int(x < y);
+}
+} // namespace
+
+RowStore::RowStore(std::unique_ptr<sql::Connection> conn, const QString& table, TableSchema schema)
+    : conn_(std::move(conn)), table_(table), quotedTable_(sql::quoted(table)),
+      schema_(std::move(schema)) {
+    QStringList order;
+    for (const QString& key : schema_.keyFields) {
+        for (size_t i = 0; i < schema_.fields.size(); ++i)
+            if (schema_.fields[i].name == key)
+                keyIndexes_.push_back(int(i));
+        order << sql::quoted(key);
+    }
+    order << QStringLiteral("rowid");
+    orderBy_ = order.join(u", ");
+}
+
+sql::Statement& RowStore::cached(std::optional<sql::Statement>& slot, const QString& text) {
+    if (!slot)
+        slot.emplace(*conn_, text);
+    slot->reset();
+    return *slot;
+}
+
+QString RowStore::whereFilter(const std::optional<RowFilter>& filter, int param) const {
+    if (!filter)
+        return {};
+    return QStringLiteral("casefold(%1) = ?%2")
+        .arg(sql::quoted(schema_.fields.at(size_t(filter->field)).name))
+        .arg(param);
+}
+
+std::vector<RowId> RowStore::load(const std::optional<RowFilter>& filter) {
+    QString text = QStringLiteral("SELECT rowid FROM %1").arg(quotedTable_);
+    if (filter)
+        text += QStringLiteral(" WHERE ") + whereFilter(filter, 1);
+    text += QStringLiteral(" ORDER BY ") + orderBy_;
+    sql::Statement st(*conn_, text);
+    if (filter)
+        st.bind(1, sql::fold(filter->value));
+    std::vector<RowId> ids;
+    while (st.step())
+        ids.push_back(st.int64(0));
+    return ids;
+}
+
+Value RowStore::column(sql::Statement& st, int col, int field) const {
+    if (st.isNull(col))
+        return {};
+    switch (schema_.fields[size_t(field)].type) {
+    case FieldType::String: {
+        const QString s = st.text(col);
+        return s.isEmpty() ? Value() : Value(s);
+    }
+    case FieldType::Integer:
+        return Value(std::int32_t(st.int64(col)));
+    case FieldType::Currency:
+    case FieldType::Float:
+        return Value(st.real(col));
+    }
+    return {};
+}
+
+const Row& RowStore::read(RowId id) {
+    if (auto it = cache_.constFind(id); it != cache_.constEnd())
+        return *it;
+    if (cache_.size() >= cacheLimit)
+        cache_.clear();
+    QStringList cols;
+    for (const FieldDef& f : schema_.fields)
+        cols << sql::quoted(f.name);
+    auto& st = cached(
+        readSt_,
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(cols.join(u", "), quotedTable_));
+    st.bindInt64(1, id);
+    Row row(schema_.fields.size());
+    if (st.step())
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = column(st, int(i), int(i));
+    st.reset();
+    return *cache_.insert(id, std::move(row));
+}
+
+std::optional<RowId> RowStore::find(int field, const Value& value, bool caseInsensitive,
+                                    const std::optional<RowFilter>& filter) {
+    if (value.isNull())
+        return std::nullopt;
+    const QString col = sql::quoted(schema_.fields.at(size_t(field)).name);
+    QString text = QStringLiteral("SELECT rowid FROM %1 WHERE ").arg(quotedTable_);
+    text += caseInsensitive ? QStringLiteral("casefold(%1) = ?1").arg(col)
+                            : QStringLiteral("%1 = ?1").arg(col);
+    if (filter)
+        text += QStringLiteral(" AND ") + whereFilter(filter, 2);
+    text += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(orderBy_);
+    sql::Statement st(*conn_, text);
+    st.bind(1, caseInsensitive ? Value(sql::fold(value.asString())) : value);
+    if (filter)
+        st.bind(2, sql::fold(filter->value));
+    if (!st.step())
+        return std::nullopt;
+    return st.int64(0);
+}
+
+RowId RowStore::insert(const Row& row) {
+    QStringList cols, params;
+    for (size_t i = 0; i < schema_.fields.size(); ++i) {
+        cols << sql::quoted(schema_.fields[i].name);
+        params << QStringLiteral("?%1").arg(i + 1);
+    }
+    auto& st = cached(insertSt_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(quotedTable_, cols.join(u", "), params.join(u", ")));
+    for (size_t i = 0; i < row.size(); ++i)
+        st.bind(int(i) + 1, row[i]);
+    sql::Transaction tx(*conn_);
+    st.run();
+    const RowId id = sqlite3_last_insert_rowid(conn_->handle());
+    st.reset();
+    tx.commit();
+    cache_.insert(id, row);
+    return id;
+}
+
+void RowStore::update(RowId id, const Row& row) {
+    QStringList sets;
+    for (size_t i = 0; i < schema_.fields.size(); ++i)
+        sets << QStringLiteral("%1 = ?%2").arg(sql::quoted(schema_.fields[i].name)).arg(i + 1);
+    const int idParam = int(schema_.fields.size()) + 1;
+    auto& st = cached(updateSt_, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                     .arg(quotedTable_, sets.join(u", "))
+                                     .arg(idParam));
+    for (size_t i = 0; i < row.size(); ++i)
+        st.bind(int(i) + 1, row[i]);
+    st.bindInt64(idParam, id);
+    cache_.remove(id);
+    sql::Transaction tx(*conn_);
+    st.run();
+    st.reset();
+    tx.commit();
+    cache_.insert(id, row);
+}
+
+void RowStore::remove(RowId id) {
+    auto& st =
+        cached(deleteSt_, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedTable_));
+    st.bindInt64(1, id);
+    cache_.remove(id);
+    sql::Transaction tx(*conn_);
+    st.run();
+    st.reset();
+    tx.commit();
+}
+
+bool RowStore::before(RowId a, const Row& ra, RowId b, const Row& rb) const {
+    for (int k : keyIndexes_) {
+        if (const int c = compareValues(ra[size_t(k)], rb[size_t(k)]); c != 0)
+            return c < 0;
+    }
+    return a < b;
+}
+
+bool RowStore::matches(const Row& row, const std::optional<RowFilter>& filter) const {
+    if (!filter)
+        return true;
+    const Value& v = row[size_t(filter->field)];
+    return !v.isNull() && sql::fold(v.asString()) == sql::fold(filter->value);
+}

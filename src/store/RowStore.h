@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Connection.h"
+#include "Schema.h"
+#include "Value.h"
+
+#include <QHash>
+#include <optional>
+#include <vector>
+
+using RowId = sqlite3_int64;
+using Row = std::vector<Value>;
+
+// One field equal to a value, letter case ignored, whole value.
+struct RowFilter {
+    int field = -1;
+    QString value;
+};
+
+// The SQL side of one open table: reads rows by id, finds and orders them,
+// and stores each change as one committed transaction.
+class RowStore {
+public:
+    RowStore(std::unique_ptr<sql::Connection> conn, const QString& table, TableSchema schema);
+
+    const TableSchema& schema() const { return schema_; }
+
+    // The ids of the rows the filter lets through, in the table's order.
+    std::vector<RowId> load(const std::optional<RowFilter>& filter);
+    // The row's values, read once and kept in a small cache.
+    const Row& read(RowId id);
+    void forget() { cache_.clear(); }
+
+    // First row in the table's order whose field equals value (whole value).
+    std::optional<RowId> find(int field, const Value& value, bool caseInsensitive,
+                              const std::optional<RowFilter>& filter);
+
+    RowId insert(const Row& row);
+    void update(RowId id, const Row& row);
+    void remove(RowId id);
+
+    // The table's order: by the primary key, else by insertion.
+    bool before(RowId a, const Row& ra, RowId b, const Row& rb) const;
+    bool matches(const Row& row, const std::optional<RowFilter>& filter) const;
+
+private:
+    Value column(sql::Statement& st, int col, int field) const;
+    QString whereFilter(const std::optional<RowFilter>& filter, int param) const;
+    sql::Statement& cached(std::optional<sql::Statement>& slot, const QString& text);
+
+    std::unique_ptr<sql::Connection> conn_;
+    QString table_;
+    QString quotedTable_;
+    TableSchema schema_;
+    std::vector<int> keyIndexes_;
+    QString orderBy_;
+    QHash<RowId, Row> cache_;
+    std::optional<sql::Statement> readSt_, insertSt_, updateSt_, deleteSt_;
+};

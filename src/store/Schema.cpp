@@ -1,0 +1,121 @@
+#include "Schema.h"
+
+#include "Connection.h"
+#include "DatabaseError.h"
+
+#include <QRegularExpression>
+
+namespace schema {
+
+namespace {
+
+[[noreturn]] void foreign(const QString& why) {
+    throw DatabaseError(
+        QStringLiteral("The file does not hold a table of this program (%1)").arg(why));
+}
+
+QString checkedName(const QString& name) {
+    if (!sql::isPlainIdentifier(name))
+        throw DatabaseError(QStringLiteral("Invalid name '%1'").arg(name));
+    return sql::quoted(name);
+}
+
+} // namespace
+
+QString declaredType(const FieldDef& def) {
+    switch (def.type) {
+    case FieldType::String:
+        return QStringLiteral("VARCHAR(%1)").arg(def.size);
+    case FieldType::Integer:
+        return QStringLiteral("INTEGER");
+    case FieldType::Currency:
+        return QStringLiteral("CURRENCY");
+    case FieldType::Float:
+        return QStringLiteral("DOUBLE");
+    }
+    return {};
+}
+
+void create(sql::Connection& conn, const QString& table, const std::vector<FieldDef>& fields,
+            const std::vector<IndexDef>& indexes) {
+    if (fields.empty())
+        throw DatabaseError(QStringLiteral("No fields defined"));
+    QStringList keyFields;
+    for (const IndexDef& ix : indexes)
+        if (ix.options & int(IndexOption::Primary))
+            keyFields = ix.fields.split(u';', Qt::SkipEmptyParts);
+
+    QStringList columns;
+    for (const FieldDef& f : fields) {
+        if (f.type == FieldType::String && (f.size < 1 || f.size > 255))
+            throw DatabaseError(QStringLiteral("Invalid size of field '%1'").arg(f.name));
+        columns << QStringLiteral("%1 %2%3").arg(checkedName(f.name), declaredType(f),
+                                                 f.required ? QStringLiteral(" NOT NULL")
+                                                            : QString());
+    }
+    if (!keyFields.isEmpty()) {
+        QStringList keys;
+        for (const QString& k : keyFields)
+            keys << checkedName(k);
+        columns << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(u", "));
+    }
+    const QString t = checkedName(table);
+
+    sql::Transaction tx(conn);
+    sql::Statement(conn, QStringLiteral("CREATE TABLE %1 (%2)").arg(t, columns.join(u", "))).run();
+    // Every text column gets an index over its case-folded value: the
+    // case-insensitive filter and look-up then read a few index entries
+    // instead of folding every row.
+    for (const FieldDef& f : fields) {
+        if (f.type != FieldType::String)
+            continue;
+        const QString ixName = checkedName(table + u'_' + f.name + QStringLiteral("_fold"));
+        sql::Statement(conn, QStringLiteral("CREATE INDEX %1 ON %2 (casefold(%3))")
+                                 .arg(ixName, t, checkedName(f.name)))
+            .run();
+    }
+    tx.commit();
+}
+
+TableSchema read(sql::Connection& conn, const QString& table) {
+    static const QRegularExpression varchar(QStringLiteral("^VARCHAR\\((\\d+)\\)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    TableSchema result;
+    sql::Statement info(conn, QStringLiteral("SELECT name, type, \"notnull\", pk FROM "
+                                             "pragma_table_info(?1) ORDER BY cid"));
+    info.bind(1, table);
+    std::vector<std::pair<int, QString>> keys;
+    while (info.step()) {
+        FieldDef def;
+        def.name = info.text(0);
+        if (!sql::isPlainIdentifier(def.name))
+            foreign(QStringLiteral("column name '%1'").arg(def.name));
+        const QString type = info.text(1).trimmed();
+        def.required = info.int64(2) != 0;
+        if (const auto m = varchar.match(type); m.hasMatch()) {
+            def.type = FieldType::String;
+            def.size = m.captured(1).toInt();
+            if (def.size < 1 || def.size > 255)
+                foreign(QStringLiteral("column '%1'").arg(def.name));
+        } else if (type.compare(u"INTEGER", Qt::CaseInsensitive) == 0) {
+            def.type = FieldType::Integer;
+        } else if (type.compare(u"CURRENCY", Qt::CaseInsensitive) == 0) {
+            def.type = FieldType::Currency;
+        } else if (type.compare(u"DOUBLE", Qt::CaseInsensitive) == 0) {
+            def.type = FieldType::Float;
+        } else {
+            foreign(QStringLiteral("column '%1' of type '%2'").arg(def.name, type));
+        }
+        if (const auto pk = info.int64(3); pk > 0)
+            keys.emplace_back(int(pk), def.name);
+        result.fields.push_back(def);
+    }
+    if (result.fields.empty())
+        foreign(QStringLiteral("no table '%1'").arg(table));
+    std::sort(keys.begin(), keys.end());
+    for (const auto& k : keys)
+        result.keyFields << k.second;
+    return result;
+}
+
+} // namespace schema

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "Field.h"
+#include "RowStore.h"
+#include "Schema.h"
+#include "Value.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Table;
+
+// What a table tells the controls bound to it.
+struct TableChange {
+    enum class Kind {
+        Reset,       // opened, closed, re-filtered, refreshed, or rows moved around
+        RowInserted, // a row appeared at `row` (an insertion started)
+        RowRemoved,  // the row at `row` went away
+        RowChanged,  // values of the row at `row` changed
+        Current,     // another row became current
+        State,       // browse / edit / insert changed
+    };
+    Kind kind;
+    int row = -1;
+    int field = -1;
+};
+
+class TableObserver {
+public:
+    virtual ~TableObserver() = default;
+    virtual void tableChanged(Table& table, const TableChange& change) = 0;
+};
+
+// A table component: a view of one stored table (the rows its filter lets
+// through, in the table's order), a current row, and the browse / edit /
+// insert states. Every change posted is stored before the call returns.
+class Table {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Event = std::function<void(Table&)>;
+
+    explicit Table(const QString& componentName);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    const QString& name() const { return name_; }
+
+    // Definitions, used when the table is created.
+    void setTablePath(const QString& path) { path_ = path; } // without file extension
+    const QString& tablePath() const { return path_; }
+    QString fileName() const; // the file on disk
+    std::vector<FieldDef>& fieldDefs() { return fieldDefs_; }
+    std::vector<IndexDef>& indexDefs() { return indexDefs_; }
+
+    bool exists() const;
+    void open();
+    void create();
+    void close();
+    bool isOpen() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+    bool modified() const { return modified_; }
+
+    // Fields of the open table, as stored in its file.
+    int fieldCount() const { return int(fields_.size()); }
+    const FieldDef& fieldDef(int index) const { return fields_.at(size_t(index)); }
+    int fieldIndex(const QString& name) const; // -1 when absent
+    Field fieldByName(const QString& name);
+    Value value(int field) const;
+    void setValue(int field, const Value& value);
+
+    // Moving.
+    void first();
+    void next();
+    void prior();
+    void moveBy(int distance);
+    void moveToRow(int row); // a row of the displayed rows
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool locate(const QString& field, const Value& value, bool caseInsensitive);
+
+    // Changing.
+    void edit();
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void remove();
+    void refresh();
+
+    // The filter: one field equal to a value, letter case ignored, whole value.
+    void setFilter(const QString& field, const QString& value);
+    void setFiltered(bool on);
+    bool filtered() const { return filtered_; }
+    const QString& filterValue() const { return filterValue_; }
+
+    // The displayed rows: the view, plus the row being inserted.
+    int rowCount() const;
+    int currentRow() const;
+    Value rowValue(int row, int field);
+    bool isEmpty() const { return view_.empty(); }
+
+    // The row stored by the last post, and whether it is still the current one.
+    Value postedValue(const QString& field) const;
+    bool postedRowIsCurrent() const { return postedCurrent_; }
+
+    void addObserver(TableObserver* observer);
+    void removeObserver(TableObserver* observer);
+
+    Event AfterScroll;
+    Event AfterInsert;
+    Event AfterPost;
+    Event BeforeDelete;
+
+private:
+    [[noreturn]] void raise(const QString& message) const;
+    void checkActive() const;
+    void checkBrowseMode();
+    void startInsert(int position);
+    std::optional<RowFilter> activeFilter() const;
+    void reload();
+    int positionFor(RowId id, const Row& row) const;
+    void settle(int index);
+    void notify(TableChange::Kind kind, int row = -1, int field = -1);
+    void fire(const Event& event);
+    Value coerce(int field, const Value& value) const;
+
+    QString name_;
+    QString path_;
+    std::vector<FieldDef> fieldDefs_;
+    std::vector<IndexDef> indexDefs_;
+
+    std::unique_ptr<RowStore> store_;
+    std::vector<FieldDef> fields_;
+    std::vector<RowId> view_;
+    int cur_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+
+    State state_ = State::Inactive;
+    Row buffer_;
+    bool modified_ = false;
+    int insertPos_ = 0;
+
+    QString filterField_;
+    QString filterValue_;
+    bool filtered_ = false;
+
+    Row posted_;
+    std::vector<FieldDef> postedFields_;
+    bool postedCurrent_ = false;
+
+    std::vector<TableObserver*> observers_;
+};

@@ -1,0 +1,61 @@
+#include "Value.h"
+
+#include "DatabaseError.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+[[noreturn]] void invalid() {
+    throw DatabaseError(QString::fromLatin1(errors::invalidConversion));
+}
+} // namespace
+
+QString Value::asString() const {
+    if (const auto* s = std::get_if<QString>(&v_))
+        return *s;
+    if (const auto* i = std::get_if<std::int32_t>(&v_))
+        return QString::number(*i);
+    if (const auto* d = std::get_if<double>(&v_))
+        return QString::number(*d, 'g', 15);
+    invalid();
+}
+
+std::int32_t Value::asInt() const {
+    if (const auto* i = std::get_if<std::int32_t>(&v_))
+        return *i;
+    if (const auto* d = std::get_if<double>(&v_)) {
+        const double r = std::nearbyint(*d);
+        if (!(r >= std::numeric_limits<std::int32_t>::min() &&
+              r <= std::numeric_limits<std::int32_t>::max()))
+            invalid();
+        return static_cast<std::int32_t>(r);
+    }
+    if (const auto* s = std::get_if<QString>(&v_)) {
+        bool ok = false;
+        const int n = s->trimmed().toInt(&ok);
+        if (ok)
+            return n;
+    }
+    invalid();
+}
+
+double Value::asDouble() const {
+    if (const auto* d = std::get_if<double>(&v_))
+        return *d;
+    if (const auto* i = std::get_if<std::int32_t>(&v_))
+        return *i;
+    if (const auto* s = std::get_if<QString>(&v_)) {
+        bool ok = false;
+        const double d = s->trimmed().toDouble(&ok);
+        if (ok)
+            return d;
+    }
+    invalid();
+}
+
+Value operator+(const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull())
+        return {};
+    return Value(a.asString() + b.asString());
+}
