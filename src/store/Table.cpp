@@ -132,6 +132,12 @@ Value Table::value(int field) const {
     return store_->read(view_[size_t(cur_)]).at(size_t(field));
 }
 
+Value Table::storedValue(int field) const {
+    if (cur_ < 0 || !store_ || state_ == State::Insert)
+        return {};
+    return store_->read(view_[size_t(cur_)]).at(size_t(field));
+}
+
 Value Table::coerce(int field, const Value& value) const {
     const FieldDef& def = fields_.at(size_t(field));
     if (value.isNull())
@@ -205,6 +211,7 @@ void Table::reload() {
 void Table::checkBrowseMode() {
     checkActive();
     if (state_ == State::Edit || state_ == State::Insert) {
+        notify(TableChange::Kind::UpdateRecord);
         if (modified_)
             post();
         else
@@ -343,10 +350,14 @@ void Table::post() {
     checkActive();
     if (state_ == State::Browse)
         raise(QString::fromLatin1(errors::notEditing));
-    for (size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].required && buffer_[i].isNull())
+    notify(TableChange::Kind::UpdateRecord);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].required && buffer_[i].isNull()) {
+            notify(TableChange::Kind::FocusField, currentRow(), int(i));
             throw DatabaseError(QString::fromLatin1(errors::fieldRequired).arg(fields_[i].name),
                                 fields_[i].name);
+        }
+    }
     const bool inserting = state_ == State::Insert;
     const int oldIndex = inserting ? insertPos_ : cur_;
     RowId id = 0;
@@ -358,6 +369,10 @@ void Table::post() {
             store_->update(id, buffer_);
         }
     } catch (const DatabaseError& e) {
+        if (e.message() == QLatin1String(errors::keyViolation) &&
+            !store_->schema().keyFields.isEmpty())
+            notify(TableChange::Kind::FocusField, currentRow(),
+                   fieldIndex(store_->schema().keyFields.first()));
         raise(e.message());
     }
     if (!inserting)

@@ -16,12 +16,14 @@ class Table;
 // What a table tells the controls bound to it.
 struct TableChange {
     enum class Kind {
-        Reset,       // opened, closed, re-filtered, refreshed, or rows moved around
-        RowInserted, // a row appeared at `row` (an insertion started)
-        RowRemoved,  // the row at `row` went away
-        RowChanged,  // values of the row at `row` changed
-        Current,     // another row became current
-        State,       // browse / edit / insert changed
+        Reset,        // opened, closed, re-filtered, refreshed, or rows moved around
+        RowInserted,  // a row appeared at `row` (an insertion started)
+        RowRemoved,   // the row at `row` went away
+        RowChanged,   // values of the row at `row` changed
+        Current,      // another row became current
+        State,        // browse / edit / insert changed
+        UpdateRecord, // about to store or drop the pending row: controls hand over typed text
+        FocusField,   // the user should be taken to `field` (a required field left empty)
     };
     Kind kind;
     int row = -1;
@@ -70,6 +72,8 @@ public:
     int fieldIndex(const QString& name) const; // -1 when absent
     Field fieldByName(const QString& name);
     Value value(int field) const;
+    // The current row's value as stored, whatever is pending.
+    Value storedValue(int field) const;
     void setValue(int field, const Value& value);
 
     // Moving.
@@ -90,6 +94,8 @@ public:
     void cancel();
     void remove();
     void refresh();
+    // Stores a pending row if any field of it was set, else drops it.
+    void checkBrowseMode();
 
     // The filter: one field equal to a value, letter case ignored, whole value.
     void setFilter(const QString& field, const QString& value);
@@ -118,7 +124,6 @@ public:
 private:
     [[noreturn]] void raise(const QString& message) const;
     void checkActive() const;
-    void checkBrowseMode();
     void startInsert(int position);
     std::optional<RowFilter> activeFilter() const;
     void reload();

@@ -1,0 +1,194 @@
+#include "FoodMain.h"
+
+#include "ErrorBox.h"
+#include "FieldText.h"
+#include "ui_FoodMain.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+TMainForm::TMainForm(QWidget* parent) : TMainForm(QCoreApplication::applicationDirPath(), parent) {}
+
+TMainForm::TMainForm(const QString& baseDir, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>()), baseDir_(baseDir) {
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("MainForm"));
+    readDecimalSeparator();
+
+    // The estimate box: fixed pitch, black on a pale yellow.
+    QFont mono(QStringLiteral("Courier"));
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setFixedPitch(true);
+    mono.setPixelSize(12);
+    if (!QFontInfo(mono).fixedPitch())
+        mono.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    ui->Memo1->setFont(mono);
+    QPalette memoPalette = ui->Memo1->palette();
+    memoPalette.setColor(QPalette::Base, QColor(255, 255, 240));
+    memoPalette.setColor(QPalette::Text, Qt::black);
+    ui->Memo1->setPalette(memoPalette);
+    // The estimate group is as wide as the design asks, or wider where this
+    // font needs it to show a whole report line.
+    const int lineWidth = QFontMetrics(mono).horizontalAdvance(QString(41, u'0'));
+    ui->GroupBox1->setFixedWidth(std::max(285, lineWidth + 24));
+    ui->UpDown1->setBuddy(ui->Edit1);
+
+    // Restored size 746 x 480, centred; main() shows the window maximised.
+    resize(746, 480);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    // Stored settings of the table components.
+    RecipesTbl.setFiltered(true);
+    ProductsSrc = new DataSource(ProductsTbl, QStringLiteral("ProductsSrc"), this);
+    DishesSrc = new DataSource(DishesTbl, QStringLiteral("DishesSrc"), this);
+    RecipesSrc = new DataSource(RecipesTbl, QStringLiteral("RecipesSrc"), this);
+    bindControls();
+
+    guarded([this] { FormCreate(); });
+    ui->StatusBar1->showMessage(QStringLiteral("Таблицы: ") + QDir::toNativeSeparators(TablesDir));
+}
+
+TMainForm::~TMainForm() {
+    // The controls go first, then the sources, then (as members) the tables,
+    // each closed without storing a pending change.
+    delete takeCentralWidget();
+    delete ProductsSrc;
+    delete DishesSrc;
+    delete RecipesSrc;
+}
+
+void TMainForm::bindControls() {
+    ui->DBGrid1->setDataSource(ProductsSrc);
+    ui->DBGrid2->setDataSource(DishesSrc);
+    ui->DBGrid3->setDataSource(RecipesSrc);
+    ui->DBNavigator3->setDataSource(ProductsSrc);
+    ui->DBNavigator1->setDataSource(DishesSrc);
+    ui->DBNavigator2->setDataSource(RecipesSrc);
+    ui->DBLookupComboBox1->setSources(RecipesSrc, ProductsSrc);
+
+    ProductsTbl.AfterScroll = [this](Table& t) { ProductsTblAfterScroll(t); };
+    DishesTbl.AfterScroll = [this](Table& t) { DishesTblAfterScroll(t); };
+    DishesTbl.AfterPost = [this](Table& t) {
+        DishesTblAfterPost(t);
+        // A post that leaves another dish current (it left the category shown) is a move.
+        if (!t.postedRowIsCurrent())
+            DishesTblAfterScroll(t);
+    };
+    DishesTbl.BeforeDelete = [this](Table& t) { KillRecipes(t); };
+    RecipesTbl.AfterInsert = [this](Table& t) { RecipesTblAfterInsert(t); };
+
+    connect(ui->ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    connect(ui->ComboBox2, &QComboBox::activated, this,
+            [this] { guarded([this] { ComboBox2Change(); }); });
+    connect(ui->ComboBox3, &QComboBox::activated, this,
+            [this] { guarded([this] { ComboBox3Change(); }); });
+    connect(ui->Button1, &QPushButton::clicked, this,
+            [this] { guarded([this] { Button1Click(); }); });
+}
+
+void TMainForm::readDecimalSeparator() {
+    decimal_ = fieldtext::decimalSeparator();
+    if (ui->DBGrid1->gridModel()) {
+        for (DBGrid* grid : {ui->DBGrid1, ui->DBGrid2, ui->DBGrid3})
+            grid->gridModel()->setDecimal(decimal_);
+    }
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange)
+        readDecimalSeparator();
+    QMainWindow::changeEvent(event);
+}
+
+void TMainForm::FormCreate() {
+    PrepareTables();
+    ui->ComboBox1->setCurrentIndex(0);
+}
+
+void TMainForm::DefineTables() {
+    TablesDir = QDir(baseDir_).filePath(QStringLiteral("Tables"));
+    const int key = int(IndexOption::Primary) | int(IndexOption::Unique);
+
+    ProductsTbl.setTablePath(TablesDir + QStringLiteral("/Products"));
+    ProductsTbl.fieldDefs() = {{QStringLiteral("Name"), FieldType::String, 16, true},
+                               {QStringLiteral("Unit"), FieldType::String, 2, true},
+                               {QStringLiteral("Price"), FieldType::Currency, 0, true},
+                               {QStringLiteral("Energy"), FieldType::Integer, 0, false}};
+    ProductsTbl.indexDefs() = {{QString(), QStringLiteral("Name"), key}};
+
+    DishesTbl.setTablePath(TablesDir + QStringLiteral("/Dishes"));
+    DishesTbl.fieldDefs() = {{QStringLiteral("Name"), FieldType::String, 32, true},
+                             {QStringLiteral("Portions"), FieldType::Integer, 0, true},
+                             {QStringLiteral("Category"), FieldType::String, 10, true}};
+    DishesTbl.indexDefs() = {{QString(), QStringLiteral("Name"), key}};
+
+    RecipesTbl.setTablePath(TablesDir + QStringLiteral("/Recipes"));
+    RecipesTbl.fieldDefs() = {{QStringLiteral("Dish"), FieldType::String, 32, true},
+                              {QStringLiteral("Product"), FieldType::String, 16, true},
+                              {QStringLiteral("Count"), FieldType::Float, 0, true}};
+}
+
+void TMainForm::PrepareTables() {
+    DefineTables();
+    QDir().mkdir(TablesDir); // fails harmlessly when it exists
+
+    // A table that exists but cannot be opened is left as it is, closed, and
+    // reported once; a missing one is created and opened.
+    QStringList unopened;
+    for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl}) {
+        try {
+            table->open();
+        } catch (const DatabaseError& e) {
+            if (table->exists()) {
+                unopened << e.message();
+                continue;
+            }
+            try {
+                table->create();
+                table->open();
+            } catch (const DatabaseError& created) {
+                unopened << created.message();
+                throw DatabaseError(unopened.join(u'\n'));
+            }
+        }
+    }
+    if (!unopened.isEmpty())
+        showErrorBox(QStringLiteral("Не удалось открыть таблицы; их файлы оставлены как были:\n") +
+                     unopened.join(u'\n'));
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // A pending change is stored as moving off the row would store it; one
+    // that cannot be stored is not dropped without the user's word.
+    for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl}) {
+        if (!table->isOpen() || table->state() == Table::State::Browse)
+            continue;
+        try {
+            table->checkBrowseMode();
+        } catch (const std::exception& e) {
+            const QString why = dynamic_cast<const DatabaseError*>(&e)
+                                    ? static_cast<const DatabaseError&>(e).message()
+                                    : QString::fromLocal8Bit(e.what());
+            QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                            QStringLiteral("Изменение не сохранено: %1").arg(errorBoxText(why)),
+                            QMessageBox::NoButton, this);
+            box.setObjectName(QStringLiteral("UnsavedQuestion"));
+            QPushButton* back = box.addButton(QStringLiteral("Вернуться"), QMessageBox::RejectRole);
+            box.addButton(QStringLiteral("Закрыть без сохранения"), QMessageBox::DestructiveRole);
+            box.setDefaultButton(back);
+            box.exec();
+            if (box.clickedButton() == back) {
+                event->ignore();
+                return;
+            }
+            table->cancel();
+        }
+    }
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,106 @@
+// The handlers that keep the dishes, their ingredient rows and the selectors in step.
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "FoodMain.h"
+#include "ui_FoodMain.h"
+
+namespace {
+const QString Name = QStringLiteral("Name");
+const QString Dish = QStringLiteral("Dish");
+} // namespace
+
+// Another dish became current: record its name and show its ingredients.
+void TMainForm::DishesTblAfterScroll(Table&) {
+    ui->ComboBox2->setCurrentIndex(-1);
+    try {
+        OldDishName = DishesTbl.fieldByName(Name).asString();
+    } catch (const DatabaseError&) {
+        OldDishName.clear();
+    }
+    FilterRecipes();
+}
+
+void TMainForm::FilterRecipes() {
+    QString name;
+    try {
+        name = DishesTbl.fieldByName(Name).asString();
+    } catch (const DatabaseError&) {
+        name.clear(); // no dish, or one not named yet: the view is empty
+    }
+    RecipesTbl.setFilter(Dish, name);
+}
+
+void TMainForm::ComboBox1Change() {
+    try {
+        DishesTbl.setFiltered(false);
+        DishesTbl.setFilter(QStringLiteral("Category"), ui->ComboBox1->currentText());
+        DishesTbl.setFiltered(ui->ComboBox1->currentIndex() > 0);
+    } catch (const std::exception&) {
+        if (!DishesTbl.filtered())
+            ui->ComboBox1->setCurrentIndex(0);
+    }
+}
+
+void TMainForm::ComboBox2Change() {
+    if (ui->ComboBox2->currentIndex() < 0)
+        return;
+    DishesTbl.edit();
+    DishesTbl.fieldByName(QStringLiteral("Category")).setValue(ui->ComboBox2->currentText());
+    DishesTbl.post();
+}
+
+void TMainForm::ProductsTblAfterScroll(Table&) {
+    ui->ComboBox3->setCurrentIndex(-1);
+}
+
+void TMainForm::ComboBox3Change() {
+    if (ui->ComboBox3->currentIndex() < 0)
+        return;
+    ProductsTbl.edit();
+    ProductsTbl.fieldByName(QStringLiteral("Unit")).setValue(ui->ComboBox3->currentText());
+    ProductsTbl.post();
+}
+
+// A new ingredient row belongs to the current dish.
+void TMainForm::RecipesTblAfterInsert(Table&) {
+    RecipesTbl.fieldByName(Dish).setValue(DishesTbl.fieldByName(Name).value());
+}
+
+// Before a dish is deleted: delete its ingredient rows.
+void TMainForm::KillRecipes(Table&) {
+    // The rows are those under the dish's stored name, whatever the view held
+    // before (a re-filter that failed leaves it on another dish).
+    const Value stored = DishesTbl.storedValue(DishesTbl.fieldByName(Name).index());
+    const QString name = stored.isNull() ? QString() : stored.asString();
+    if (sql::fold(RecipesTbl.filterValue()) == sql::fold(name))
+        RecipesTbl.first();
+    else
+        RecipesTbl.setFilter(Dish, name);
+    while (!RecipesTbl.isEmpty())
+        RecipesTbl.remove();
+}
+
+// After a dish is stored: a new name moves its ingredient rows to it.
+void TMainForm::DishesTblAfterPost(Table&) {
+    const QString NewName = DishesTbl.postedValue(Name).asString();
+    if (!OldDishName.isEmpty() && OldDishName != NewName) {
+        if (sql::fold(RecipesTbl.filterValue()) == sql::fold(OldDishName))
+            RecipesTbl.first();
+        else
+            RecipesTbl.setFilter(Dish, OldDishName);
+        // Renamed rows leave the view, unless only the letter case changed.
+        const bool staysInView = sql::fold(NewName) == sql::fold(OldDishName);
+        while (!RecipesTbl.isEmpty() && !RecipesTbl.eof()) {
+            RecipesTbl.edit();
+            RecipesTbl.fieldByName(Dish).setValue(NewName);
+            RecipesTbl.post();
+            if (staysInView)
+                RecipesTbl.next();
+        }
+        RecipesTbl.cancel();
+    }
+    if (NewName != OldDishName) {
+        OldDishName = NewName;
+        FilterRecipes();
+    }
+}

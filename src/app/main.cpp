@@ -1,0 +1,12 @@
+#include "Application.h"
+#include "FoodMain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    titleApplication();
+    TMainForm MainForm;
+    MainForm.showMaximized();
+    return app.exec();
+}

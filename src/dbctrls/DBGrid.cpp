@@ -1,0 +1,254 @@
+#include "DBGrid.h"
+
+#include "DBGridDelegate.h"
+#include "ErrorBox.h"
+#include "FieldText.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new DBGridDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(true);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance(u'W') * 2);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setHighlightSections(false);
+    connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
+}
+
+void DBGrid::setDataSource(DataSource* source) {
+    std::vector<GridColumn> columns;
+    for (const QString& item : property("columns").toStringList()) {
+        const QStringList parts = item.split(u'|');
+        GridColumn c;
+        c.field = parts.value(0);
+        c.title = parts.value(1, c.field);
+        c.width = parts.value(2).toInt();
+        c.readOnly = parts.value(3) == u"ro";
+        columns.push_back(c);
+    }
+    delete model_;
+    model_ = new DBGridModel(source, std::move(columns), this);
+    setModel(model_);
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (model_->column(c).width > 0)
+            setColumnWidth(c, model_->column(c).width);
+    connect(source, &DataSource::currentChanged, this, [this] {
+        if (editor_ && currentIndex().row() != std::max(0, table()->currentRow()))
+            closeOpenEditor();
+        syncToTable();
+    });
+    connect(source, &DataSource::reset, this, &DBGrid::syncToTable);
+    connect(source, &DataSource::stateChanged, this, [this] {
+        if (table()->state() == Table::State::Browse)
+            closeOpenEditor();
+        viewport()->update();
+    });
+    connect(source, &DataSource::updateRecord, this, &DBGrid::commitEditor);
+    connect(source, &DataSource::focusField, this, &DBGrid::onFocusField);
+    syncToTable();
+}
+
+DataSource* DBGrid::dataSource() const {
+    return model_ ? model_->dataSource() : nullptr;
+}
+
+Table* DBGrid::table() const {
+    return model_ ? &model_->dataSource()->table() : nullptr;
+}
+
+void DBGrid::editorOpened(QLineEdit* editor) {
+    editor_ = editor;
+}
+
+void DBGrid::beginRowEdit() {
+    if (Table* t = table(); t && t->state() == Table::State::Browse)
+        guarded([t] { t->edit(); });
+}
+
+void DBGrid::commitEditor() {
+    if (editor_ && editor_->isModified())
+        commitData(editor_);
+}
+
+void DBGrid::closeOpenEditor() {
+    if (editor_) {
+        QWidget* e = editor_;
+        editor_ = nullptr;
+        closeEditor(e, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void DBGrid::syncToTable() {
+    if (!model_ || syncing_)
+        return;
+    const Table* t = table();
+    syncing_ = true;
+    if (t->isOpen() && model_->rowCount() > 0) {
+        const int row = std::clamp(t->currentRow(), 0, model_->rowCount() - 1);
+        const int col = std::max(0, currentIndex().column());
+        const QModelIndex idx = model_->index(row, col);
+        if (currentIndex() != idx)
+            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
+        scrollTo(idx);
+    }
+    syncing_ = false;
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    Table* t = table();
+    if (syncing_ || !t || !t->isOpen() || !current.isValid())
+        return;
+    if (current.row() != std::max(0, t->currentRow())) {
+        guarded([&] { t->moveToRow(current.row()); });
+        syncToTable();
+    }
+}
+
+bool DBGrid::refuseReadOnly(const QModelIndex& index) {
+    if (!model_ || !index.isValid() || (model_->flags(index) & Qt::ItemIsEditable))
+        return false;
+    QApplication::beep();
+    return true;
+}
+
+bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->text().isEmpty() && key->text().front().isPrint() && refuseReadOnly(index))
+            return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event) {
+    Table* t = table();
+    if (!t || !t->isOpen()) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    const auto mods =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const bool inserting = t->state() == Table::State::Insert;
+    const int page = std::max(1, viewport()->height() / std::max(1, rowHeight(0)) - 1);
+    auto act = [&](auto&& f) {
+        guarded(f);
+        syncToTable();
+        event->accept();
+    };
+    switch (event->key()) {
+    case Qt::Key_Down:
+        if (mods)
+            break;
+        return act([&] {
+            if (inserting && !t->modified())
+                return;
+            if (t->rowCount() == 0) {
+                t->append();
+            } else if (t->currentRow() >= t->rowCount() - 1) {
+                t->next();
+                if (t->eof())
+                    t->append();
+            } else {
+                t->moveBy(1);
+            }
+        });
+    case Qt::Key_Up:
+        if (mods)
+            break;
+        return act([&] {
+            if (inserting && !t->modified())
+                t->cancel();
+            else
+                t->moveBy(-1);
+        });
+    case Qt::Key_PageDown:
+        return act([&] { t->moveBy(page); });
+    case Qt::Key_PageUp:
+        return act([&] { t->moveBy(-page); });
+    case Qt::Key_Home:
+        if (mods == Qt::ControlModifier)
+            return act([&] { t->first(); });
+        break;
+    case Qt::Key_End:
+        if (mods == Qt::ControlModifier)
+            return act([&] { t->moveBy(std::numeric_limits<int>::max() / 2); });
+        break;
+    case Qt::Key_Insert:
+        if (mods)
+            break;
+        return act([&] { t->insert(); });
+    case Qt::Key_Delete:
+        if (mods == Qt::ControlModifier) {
+            return act([&] {
+                if (t->rowCount() > 0 && confirmDelete(this))
+                    t->remove();
+            });
+        }
+        if (refuseReadOnly(currentIndex()))
+            return event->accept();
+        break;
+    case Qt::Key_Escape:
+        return act([&] { t->cancel(); });
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (state() != EditingState && currentIndex().isValid()) {
+            edit(currentIndex(), EditKeyPressed, event);
+            return event->accept();
+        }
+        break;
+    default:
+        if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
+            if (refuseReadOnly(currentIndex()))
+                return event->accept();
+            break;
+        }
+        if (!event->text().isEmpty() && event->text().front().isPrint() &&
+            !(mods & Qt::ControlModifier)) {
+            const QModelIndex idx = currentIndex();
+            if (refuseReadOnly(idx))
+                return event->accept();
+            if (idx.isValid() &&
+                !fieldtext::acceptsChar(event->text().front(), model_->fieldType(idx.column()),
+                                        model_->decimal())) {
+                QApplication::beep();
+                return event->accept();
+            }
+        }
+        break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DBGrid::onFocusField(int field) {
+    const int col = model_ ? model_->columnOfField(field) : -1;
+    if (col < 0)
+        return;
+    syncing_ = true;
+    const int row = std::clamp(table()->currentRow(), 0, std::max(0, model_->rowCount() - 1));
+    selectionModel()->setCurrentIndex(model_->index(row, col), QItemSelectionModel::ClearAndSelect);
+    syncing_ = false;
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool DBGrid::isMine(QWidget* w) const {
+    return w && (w == this || isAncestorOf(w));
+}
+
+// Leaving the grid drops a new row in which nothing was set.
+void DBGrid::onFocusChanged(QWidget* old, QWidget* now) {
+    Table* t = table();
+    if (!t || !isMine(old) || !now || isMine(now) || now->window() != window())
+        return;
+    if (t->state() == Table::State::Insert && !t->modified())
+        guarded([t] { t->cancel(); });
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "DBGridModel.h"
+#include "DataSource.h"
+
+#include <QPointer>
+#include <QTableView>
+
+class QLineEdit;
+
+// A grid over a table's view. It follows the table's current row both ways;
+// typing edits the current row, moving off it stores it, Insert and the down
+// arrow past the end start a new row, Ctrl+Delete deletes after a question,
+// Escape undoes the cell's text, then the row's change.
+//
+// Its columns come from the "columns" property: "Field|Title|width|ro" items
+// (width 0 for the default; "ro" for a read-only column).
+class DBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DBGrid(QWidget* parent = nullptr);
+
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const;
+    DBGridModel* gridModel() const { return model_; }
+
+    // Hands the cell's typed text to the field.
+    void commitEditor();
+    void beginRowEdit();
+    void editorOpened(QLineEdit* editor);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    Table* table() const;
+    void syncToTable();
+    void closeOpenEditor();
+    void onFocusField(int field);
+    void onFocusChanged(QWidget* old, QWidget* now);
+    bool isMine(QWidget* w) const;
+    bool refuseReadOnly(const QModelIndex& index);
+
+    DBGridModel* model_ = nullptr;
+    QPointer<QLineEdit> editor_;
+    bool syncing_ = false;
+};

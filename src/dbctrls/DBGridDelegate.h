@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Schema.h"
+
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+// The in-place editor: holds what the field's type can hold, and no more
+// characters than the field's size.
+class FieldEditor : public QLineEdit {
+    Q_OBJECT
+public:
+    FieldEditor(FieldType type, QChar decimal, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    FieldType type_;
+    QChar decimal_;
+};
+
+class DBGrid;
+
+class DBGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit DBGridDelegate(DBGrid* grid);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+
+private:
+    DBGrid* grid_;
+};

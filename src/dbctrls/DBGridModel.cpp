@@ -1,0 +1,175 @@
+#include "DBGridModel.h"
+
+#include "ErrorBox.h"
+#include "FieldText.h"
+
+DBGridModel::DBGridModel(DataSource* source, std::vector<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), source_(source), columns_(std::move(columns)),
+      decimal_(fieldtext::decimalSeparator()) {
+    resolveFields();
+    rows_ = tableRows();
+    connect(source, &DataSource::reset, this, &DBGridModel::onReset);
+    connect(source, &DataSource::rowInserted, this, &DBGridModel::onRowInserted);
+    connect(source, &DataSource::rowRemoved, this, &DBGridModel::onRowRemoved);
+    connect(source, &DataSource::rowChanged, this, [this](int row, int) { onRowChanged(row); });
+    connect(source, &DataSource::currentChanged, this, &DBGridModel::onIndicator);
+    connect(source, &DataSource::stateChanged, this, &DBGridModel::onIndicator);
+}
+
+void DBGridModel::setDecimal(QChar decimal) {
+    if (decimal == decimal_)
+        return;
+    decimal_ = decimal;
+    if (rows_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+}
+
+int DBGridModel::tableRows() const {
+    const Table& t = source_->table();
+    return t.isOpen() ? std::max(1, t.rowCount()) : 0;
+}
+
+void DBGridModel::resolveFields() {
+    fields_.clear();
+    for (const GridColumn& c : columns_)
+        fields_.push_back(source_->table().fieldIndex(c.field));
+}
+
+int DBGridModel::columnOfField(int field) const {
+    for (size_t c = 0; c < fields_.size(); ++c)
+        if (fields_[c] == field)
+            return int(c);
+    return -1;
+}
+
+int DBGridModel::fieldOfColumn(int c) const {
+    return fields_.at(size_t(c));
+}
+
+FieldType DBGridModel::fieldType(int c) const {
+    const int f = fieldOfColumn(c);
+    return f < 0 ? FieldType::String : source_->table().fieldDef(f).type;
+}
+
+int DBGridModel::fieldSize(int c) const {
+    const int f = fieldOfColumn(c);
+    return f < 0 ? 0 : source_->table().fieldDef(f).size;
+}
+
+int DBGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int DBGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant DBGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_)
+        return {};
+    const int f = fieldOfColumn(index.column());
+    if (f < 0)
+        return {};
+    Table& t = source_->table();
+    const FieldType type = t.fieldDef(f).type;
+    switch (role) {
+    case Qt::DisplayRole:
+        return fieldtext::display(t.rowValue(index.row(), f), type, decimal_);
+    case Qt::EditRole:
+        return fieldtext::editText(t.rowValue(index.row(), f), type, decimal_);
+    case Qt::TextAlignmentRole:
+        return type == FieldType::String ? int(Qt::AlignLeft | Qt::AlignVCenter)
+                                         : int(Qt::AlignRight | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section < columnCount() ? QVariant(columns_[size_t(section)].title) : QVariant();
+    const Table& t = source_->table();
+    if (!t.isOpen() || section != std::max(0, t.currentRow()))
+        return QString();
+    switch (t.state()) {
+    case Table::State::Insert:
+        return QStringLiteral("*");
+    case Table::State::Edit:
+        return QStringLiteral("I");
+    default:
+        return QStringLiteral("▶");
+    }
+}
+
+Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (!columns_[size_t(index.column())].readOnly && fieldOfColumn(index.column()) >= 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const int f = fieldOfColumn(index.column());
+    return guarded([&] {
+        Table& t = source_->table();
+        const Value v = fieldtext::parse(value.toString(), t.fieldDef(f).type, decimal_);
+        t.edit();
+        t.setValue(f, v);
+    });
+}
+
+void DBGridModel::onReset() {
+    beginResetModel();
+    resolveFields();
+    rows_ = tableRows();
+    indicatorRow_ = -1;
+    endResetModel();
+}
+
+void DBGridModel::onRowInserted(int row) {
+    const int n = tableRows();
+    if (n == rows_ + 1 && row >= 0 && row <= rows_) {
+        beginInsertRows({}, row, row);
+        rows_ = n;
+        endInsertRows();
+    } else if (n == rows_) {
+        if (n > 0)
+            emit dataChanged(index(0, 0), index(n - 1, columnCount() - 1));
+    } else {
+        onReset();
+    }
+}
+
+void DBGridModel::onRowRemoved(int row) {
+    const int n = tableRows();
+    if (n == rows_ - 1 && row >= 0 && row < rows_) {
+        beginRemoveRows({}, row, row);
+        rows_ = n;
+        endRemoveRows();
+    } else if (n == rows_) {
+        if (n > 0)
+            emit dataChanged(index(0, 0), index(n - 1, columnCount() - 1));
+    } else {
+        onReset();
+    }
+}
+
+void DBGridModel::onRowChanged(int row) {
+    if (row >= 0 && row < rows_)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DBGridModel::onIndicator() {
+    const int now = source_->table().isOpen() ? std::max(0, source_->table().currentRow()) : -1;
+    if (indicatorRow_ >= 0 && indicatorRow_ < rows_)
+        emit headerDataChanged(Qt::Vertical, indicatorRow_, indicatorRow_);
+    if (now >= 0 && now < rows_)
+        emit headerDataChanged(Qt::Vertical, now, now);
+    indicatorRow_ = now;
+}

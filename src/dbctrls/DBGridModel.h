@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DataSource.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+struct GridColumn {
+    QString field;
+    QString title;
+    int width = 0; // 0: the default width
+    bool readOnly = false;
+};
+
+// The rows of a table's view, read only when the view asks for them. An open
+// table with an empty view shows one blank row, where typing starts a new row.
+class DBGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    DBGridModel(DataSource* source, std::vector<GridColumn> columns, QObject* parent);
+
+    DataSource* dataSource() const { return source_; }
+    const GridColumn& column(int c) const { return columns_.at(size_t(c)); }
+    int columnOfField(int field) const; // -1 when not shown
+    int fieldOfColumn(int c) const;     // -1 when the table lacks the field
+    FieldType fieldType(int c) const;
+    int fieldSize(int c) const;
+    QChar decimal() const { return decimal_; }
+    void setDecimal(QChar decimal);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+private:
+    int tableRows() const;
+    void resolveFields();
+    void onReset();
+    void onRowInserted(int row);
+    void onRowRemoved(int row);
+    void onRowChanged(int row);
+    void onIndicator();
+
+    QPointer<DataSource> source_;
+    std::vector<GridColumn> columns_;
+    std::vector<int> fields_;
+    int rows_ = 0;
+    int indicatorRow_ = -1;
+    QChar decimal_;
+};

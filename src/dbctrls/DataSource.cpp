@@ -1,0 +1,44 @@
+#include "DataSource.h"
+
+DataSource::DataSource(Table& table, const QString& name, QObject* parent)
+    : QObject(parent), table_(&table) {
+    setObjectName(name);
+    table_->addObserver(this);
+}
+
+DataSource::~DataSource() {
+    table_->removeObserver(this);
+}
+
+void DataSource::tableChanged(Table&, const TableChange& change) {
+    using K = TableChange::Kind;
+    switch (change.kind) {
+    case K::Reset:
+        emit reset();
+        emit currentChanged();
+        break;
+    case K::RowInserted:
+        emit rowInserted(change.row);
+        emit currentChanged();
+        break;
+    case K::RowRemoved:
+        emit rowRemoved(change.row);
+        emit currentChanged();
+        break;
+    case K::RowChanged:
+        emit rowChanged(change.row, change.field);
+        break;
+    case K::Current:
+        emit currentChanged();
+        break;
+    case K::State:
+        emit stateChanged();
+        break;
+    case K::UpdateRecord:
+        emit updateRecord();
+        break;
+    case K::FocusField:
+        emit focusField(change.field);
+        break;
+    }
+}

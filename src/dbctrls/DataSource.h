@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Table.h"
+
+#include <QObject>
+
+// Binds one table to its controls: turns the table's notices into signals.
+class DataSource : public QObject, public TableObserver {
+    Q_OBJECT
+public:
+    DataSource(Table& table, const QString& name, QObject* parent);
+    ~DataSource() override;
+
+    Table& table() const { return *table_; }
+
+    void tableChanged(Table& table, const TableChange& change) override;
+
+signals:
+    void reset();
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row, int field);
+    void currentChanged();
+    void stateChanged();
+    void updateRecord();
+    void focusField(int field);
+
+private:
+    Table* table_;
+};

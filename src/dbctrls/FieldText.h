@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Schema.h"
+#include "Value.h"
+
+#include <QChar>
+#include <QString>
+
+// How field values read and are typed, with the user's decimal separator.
+namespace fieldtext {
+
+// The first character of the user's decimal symbol; the full stop when unknown.
+QChar decimalSeparator();
+
+QString display(const Value& value, FieldType type, QChar decimal);
+QString editText(const Value& value, FieldType type, QChar decimal);
+// Typed text to a value; empty text is null. Throws on text the type cannot hold.
+Value parse(const QString& text, FieldType type, QChar decimal);
+// Whether a typed character can stand in a field of this type.
+bool acceptsChar(QChar c, FieldType type, QChar decimal);
+
+} // namespace fieldtext

@@ -1,0 +1,73 @@
+// Renders the main window with sample data into a PNG, for the README:
+//   recipes_screenshot out.png
+#include "Application.h"
+#include "FoodMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void addRow(Table& t, const QList<QPair<QString, Value>>& values) {
+    t.append();
+    for (const auto& [field, value] : values)
+        t.fieldByName(field).setValue(value);
+    t.post();
+}
+
+void fill(TMainForm& form) {
+    struct P {
+        const char* name;
+        const char* unit;
+        double price;
+        int energy;
+    };
+    for (const P& p : {P{"Мука", "кг", 30.0, 3640}, P{"Молоко", "л", 25.5, 640},
+                       P{"Яйцо", "шт", 4.15, 70}, P{"Сахар", "кг", 62.9, 3870},
+                       P{"Масло сливочное", "г", 0.89, 7}, P{"Соль", "г", 0.02, 0}})
+        addRow(form.ProductsTbl, {{"Name", p.name},
+                                  {"Unit", p.unit},
+                                  {"Price", p.price},
+                                  {"Energy", std::int32_t(p.energy)}});
+    struct D {
+        const char* name;
+        int portions;
+        const char* category;
+    };
+    for (const D& d : {D{"Блины", 4, "второе"}, D{"Борщ", 8, "первое"}, D{"Сырники", 3, "десерт"},
+                       D{"Компот", 10, "напиток"}})
+        addRow(
+            form.DishesTbl,
+            {{"Name", d.name}, {"Portions", std::int32_t(d.portions)}, {"Category", d.category}});
+    form.DishesTbl.first();
+    struct R {
+        const char* product;
+        double count;
+    };
+    for (const R& r : {R{"Мука", 0.5}, R{"Молоко", 1}, R{"Яйцо", 2}, R{"Масло сливочное", 30},
+                       R{"Сахар", 0.05}, R{"Соль", 5}})
+        addRow(form.RecipesTbl, {{"Product", r.product}, {"Count", r.count}});
+    form.RecipesTbl.first();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    titleApplication();
+    if (argc < 2) {
+        qWarning("usage: recipes_screenshot out.png");
+        return 2;
+    }
+    QTemporaryDir dir;
+    TMainForm form(dir.path());
+    fill(form);
+    form.resize(1000, 640);
+    form.show();
+    QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    QApplication::processEvents();
+    return form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+}
