@@ -37,7 +37,21 @@ void DBGrid::setDataSource(DataSource* source) {
     }
     delete model_;
     model_ = new DBGridModel(source, std::move(columns), this);
+    // While rows come and go the view moves its own current index; that is
+    // not the user moving, so the table is left alone until it settles. The
+    // hold comes before the view hears of the change, the release after.
+    auto hold = [this] { ++modelChanging_; };
+    auto release = [this] {
+        --modelChanging_;
+        syncToTable();
+    };
+    connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this, hold);
+    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, hold);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, hold);
     setModel(model_);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, release);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, release);
+    connect(model_, &QAbstractItemModel::modelReset, this, release);
     for (int c = 0; c < model_->columnCount(); ++c)
         if (model_->column(c).width > 0)
             setColumnWidth(c, model_->column(c).width);
@@ -88,7 +102,7 @@ void DBGrid::closeOpenEditor() {
 }
 
 void DBGrid::syncToTable() {
-    if (!model_ || syncing_)
+    if (!model_ || syncing_ || modelChanging_ > 0)
         return;
     const Table* t = table();
     syncing_ = true;
@@ -106,7 +120,7 @@ void DBGrid::syncToTable() {
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     Table* t = table();
-    if (syncing_ || !t || !t->isOpen() || !current.isValid())
+    if (syncing_ || modelChanging_ > 0 || !t || !t->isOpen() || !current.isValid())
         return;
     if (current.row() != std::max(0, t->currentRow())) {
         guarded([&] { t->moveToRow(current.row()); });

@@ -28,6 +28,7 @@ public:
     void commitEditor();
     void beginRowEdit();
     void editorOpened(QLineEdit* editor);
+    bool isEditing() const { return state() == EditingState; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,4 +47,5 @@ private:
     DBGridModel* model_ = nullptr;
     QPointer<QLineEdit> editor_;
     bool syncing_ = false;
+    int modelChanging_ = 0;
 };

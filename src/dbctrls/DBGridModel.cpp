@@ -9,7 +9,9 @@ DBGridModel::DBGridModel(DataSource* source, std::vector<GridColumn> columns, QO
     resolveFields();
     rows_ = tableRows();
     connect(source, &DataSource::reset, this, &DBGridModel::onReset);
+    connect(source, &DataSource::rowAboutToBeInserted, this, &DBGridModel::onAboutToInsert);
     connect(source, &DataSource::rowInserted, this, &DBGridModel::onRowInserted);
+    connect(source, &DataSource::rowAboutToBeRemoved, this, &DBGridModel::onAboutToRemove);
     connect(source, &DataSource::rowRemoved, this, &DBGridModel::onRowRemoved);
     connect(source, &DataSource::rowChanged, this, [this](int row, int) { onRowChanged(row); });
     connect(source, &DataSource::currentChanged, this, &DBGridModel::onIndicator);
@@ -132,31 +134,43 @@ void DBGridModel::onReset() {
     endResetModel();
 }
 
-void DBGridModel::onRowInserted(int row) {
-    const int n = tableRows();
-    if (n == rows_ + 1 && row >= 0 && row <= rows_) {
+// The blank row of an empty view stands in for the first real row, so the
+// first insertion and the last removal change values, not the row count.
+void DBGridModel::onAboutToInsert(int row) {
+    pending_ = Pending::None;
+    if (source_->table().rowCount() > 0 && row >= 0 && row <= rows_) {
         beginInsertRows({}, row, row);
-        rows_ = n;
-        endInsertRows();
-    } else if (n == rows_) {
-        if (n > 0)
-            emit dataChanged(index(0, 0), index(n - 1, columnCount() - 1));
-    } else {
-        onReset();
+        pending_ = Pending::Insert;
     }
 }
 
-void DBGridModel::onRowRemoved(int row) {
-    const int n = tableRows();
-    if (n == rows_ - 1 && row >= 0 && row < rows_) {
-        beginRemoveRows({}, row, row);
-        rows_ = n;
-        endRemoveRows();
-    } else if (n == rows_) {
-        if (n > 0)
-            emit dataChanged(index(0, 0), index(n - 1, columnCount() - 1));
-    } else {
+void DBGridModel::onRowInserted() {
+    if (std::exchange(pending_, Pending::None) == Pending::Insert) {
+        rows_ = tableRows();
+        endInsertRows();
+    } else if (tableRows() != rows_) {
         onReset();
+    } else if (rows_ > 0) {
+        emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+    }
+}
+
+void DBGridModel::onAboutToRemove(int row) {
+    pending_ = Pending::None;
+    if (source_->table().rowCount() > 1 && row >= 0 && row < rows_) {
+        beginRemoveRows({}, row, row);
+        pending_ = Pending::Remove;
+    }
+}
+
+void DBGridModel::onRowRemoved() {
+    if (std::exchange(pending_, Pending::None) == Pending::Remove) {
+        rows_ = tableRows();
+        endRemoveRows();
+    } else if (tableRows() != rows_) {
+        onReset();
+    } else if (rows_ > 0) {
+        emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
     }
 }
 

@@ -39,8 +39,10 @@ private:
     int tableRows() const;
     void resolveFields();
     void onReset();
-    void onRowInserted(int row);
-    void onRowRemoved(int row);
+    void onAboutToInsert(int row);
+    void onRowInserted();
+    void onAboutToRemove(int row);
+    void onRowRemoved();
     void onRowChanged(int row);
     void onIndicator();
 
@@ -49,5 +51,6 @@ private:
     std::vector<int> fields_;
     int rows_ = 0;
     int indicatorRow_ = -1;
+    enum class Pending { None, Insert, Remove } pending_ = Pending::None;
     QChar decimal_;
 };

@@ -17,6 +17,12 @@ void DataSource::tableChanged(Table&, const TableChange& change) {
         emit reset();
         emit currentChanged();
         break;
+    case K::RowAboutToBeInserted:
+        emit rowAboutToBeInserted(change.row);
+        break;
+    case K::RowAboutToBeRemoved:
+        emit rowAboutToBeRemoved(change.row);
+        break;
     case K::RowInserted:
         emit rowInserted(change.row);
         emit currentChanged();

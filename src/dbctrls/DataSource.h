@@ -17,7 +17,9 @@ public:
 
 signals:
     void reset();
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row, int field);
     void currentChanged();

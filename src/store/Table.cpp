@@ -335,6 +335,7 @@ void Table::append() {
 }
 
 void Table::startInsert(int position) {
+    notify(TableChange::Kind::RowAboutToBeInserted, position);
     buffer_.assign(fields_.size(), Value());
     modified_ = false;
     insertPos_ = position;
@@ -403,6 +404,8 @@ void Table::cancel() {
         return;
     const bool inserting = state_ == State::Insert;
     const int row = currentRow();
+    if (inserting)
+        notify(TableChange::Kind::RowAboutToBeRemoved, row);
     state_ = State::Browse;
     buffer_.clear();
     modified_ = false;
@@ -434,6 +437,7 @@ void Table::remove() {
     } catch (const DatabaseError& e) {
         raise(e.message());
     }
+    notify(TableChange::Kind::RowAboutToBeRemoved, index);
     view_.erase(view_.begin() + index);
     state_ = State::Browse;
     buffer_.clear();

@@ -16,12 +16,14 @@ class Table;
 // What a table tells the controls bound to it.
 struct TableChange {
     enum class Kind {
-        Reset,        // opened, closed, re-filtered, refreshed, or rows moved around
-        RowInserted,  // a row appeared at `row` (an insertion started)
-        RowRemoved,   // the row at `row` went away
-        RowChanged,   // values of the row at `row` changed
-        Current,      // another row became current
-        State,        // browse / edit / insert changed
+        Reset,                // opened, closed, re-filtered, refreshed, or rows moved around
+        RowAboutToBeInserted, // a row is about to appear at `row`
+        RowInserted,          // ... and now it has (an insertion started)
+        RowAboutToBeRemoved,  // the row at `row` is about to go
+        RowRemoved,           // ... and now it has
+        RowChanged,           // values of the row at `row` changed
+        Current,              // another row became current
+        State,                // browse / edit / insert changed
         UpdateRecord, // about to store or drop the pending row: controls hand over typed text
         FocusField,   // the user should be taken to `field` (a required field left empty)
     };

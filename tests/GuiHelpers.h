@@ -1,0 +1,185 @@
+#pragma once
+// Helpers for the tests that drive the real window offscreen.
+
+#include "Application.h"
+#include "DBGrid.h"
+#include "DatabaseError.h"
+#include "FoodMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace gui {
+
+// Answers every modal message box that comes up by clicking the named button,
+// and records what each box showed.
+class BoxAnswerer : public QObject {
+public:
+    explicit BoxAnswerer(const QString& button) : button_(button) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+        timer_.start();
+    }
+
+    QStringList titles, texts;
+    QList<QMessageBox::Icon> icons;
+
+    int count() const { return int(texts.size()); }
+
+private:
+    void poll() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == last_)
+            return;
+        last_ = box;
+        titles << box->windowTitle();
+        texts << box->text();
+        icons << box->icon();
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == button_) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        }
+        box->reject();
+    }
+
+    QString button_;
+    QTimer timer_;
+    QPointer<QMessageBox> last_;
+};
+
+inline void addRow(Table& t, const QList<QPair<QString, Value>>& values) {
+    t.append();
+    for (const auto& [field, value] : values)
+        t.fieldByName(field).setValue(value);
+    t.post();
+}
+
+inline void addProduct(TMainForm& f, const QString& name, const QString& unit, double price) {
+    addRow(f.ProductsTbl, {{"Name", name}, {"Unit", unit}, {"Price", price}});
+}
+
+inline void addDish(TMainForm& f, const QString& name, int portions, const QString& category) {
+    addRow(f.DishesTbl,
+           {{"Name", name}, {"Portions", std::int32_t(portions)}, {"Category", category}});
+}
+
+// Ingredient rows go straight into the table, whatever dish is current.
+inline void addIngredient(TMainForm& f, const QString& dish, const QString& product, double count) {
+    auto keep = f.RecipesTbl.AfterInsert;
+    f.RecipesTbl.AfterInsert = nullptr;
+    const bool filtered = f.RecipesTbl.filtered();
+    f.RecipesTbl.setFiltered(false);
+    addRow(f.RecipesTbl, {{"Dish", dish}, {"Product", product}, {"Count", count}});
+    f.RecipesTbl.setFiltered(filtered);
+    f.RecipesTbl.AfterInsert = keep;
+}
+
+// The values of one field over the table's displayed rows.
+inline QStringList column(Table& t, const QString& field) {
+    QStringList out;
+    const int f = t.fieldIndex(field);
+    for (int r = 0; r < t.rowCount(); ++r) {
+        const Value v = t.rowValue(r, f);
+        out << (v.isNull() ? QString() : v.asString());
+    }
+    return out;
+}
+
+// Every stored ingredient row as "Dish/Product", in stored order.
+inline QStringList allIngredients(const QString& tablesDir) {
+    Table t("Check");
+    t.setTablePath(tablesDir + "/Recipes");
+    t.open();
+    QStringList out;
+    for (; !t.eof(); t.next())
+        out << t.fieldByName("Dish").asString() + "/" + t.fieldByName("Product").asString();
+    return out;
+}
+
+inline QString cell(DBGrid* grid, int row, int col) {
+    return grid->model()->index(row, col).data().toString();
+}
+
+inline void clickCell(DBGrid* grid, int row, int col) {
+    const QRect r = grid->visualRect(grid->model()->index(row, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+inline QWidget* focused() {
+    return QApplication::focusWidget();
+}
+
+// Sends each character as a real key press to whatever has the focus.
+inline void typeText(const QString& text) {
+    for (QChar c : text) {
+        QWidget* w = QApplication::focusWidget();
+        const int code = c.isLetter() ? c.toUpper().unicode() : c.unicode();
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// A key press to whatever has the focus; the work it queues (an editor hands
+// its text over after Enter) is done before this returns.
+inline void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+    QApplication::processEvents();
+}
+
+// A window over a fresh temporary folder, shown and active.
+struct Window {
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> form;
+
+    Window() { open(); }
+
+    void open() {
+        form = std::make_unique<TMainForm>(dir.path());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void reopen() {
+        form.reset();
+        open();
+    }
+
+    template <typename T> T* get(const char* name) const {
+        T* w = form->findChild<T*>(name);
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+    DBGrid* grid(const char* name) const { return get<DBGrid>(name); }
+    QComboBox* combo(const char* name) const { return get<QComboBox>(name); }
+    QString memo() const { return get<QPlainTextEdit>("Memo1")->toPlainText(); }
+};
+
+// Picks an item of a selector the way a user does: open the list, click the item.
+inline void pickItem(QComboBox* box, int index) {
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    QTRY_VERIFY(view->isVisible());
+    const QModelIndex idx = view->model()->index(index, box->modelColumn());
+    view->scrollTo(idx);
+    const QPoint at = view->visualRect(idx).center();
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!view->isVisible());
+}
+
+inline int indexOf(QComboBox* box, const QString& text) {
+    return box->findText(text);
+}
+
+} // namespace gui
