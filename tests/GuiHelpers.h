@@ -36,12 +36,19 @@ public:
 private:
     void poll() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box && below_ && !QApplication::activeWindow()) {
+            // As a window manager does, give the activation back to the window below.
+            below_->activateWindow();
+            below_ = nullptr;
+        }
         if (!box || box == last_)
             return;
         last_ = box;
         titles << box->windowTitle();
         texts << box->text();
         icons << box->icon();
+        if (box->parentWidget())
+            below_ = box->parentWidget()->window();
         for (QAbstractButton* b : box->buttons()) {
             if (b->text() == button_) {
                 QTest::mouseClick(b, Qt::LeftButton);
@@ -54,6 +61,7 @@ private:
     QString button_;
     QTimer timer_;
     QPointer<QMessageBox> last_;
+    QPointer<QWidget> below_;
 };
 
 inline void addRow(Table& t, const QList<QPair<QString, Value>>& values) {
@@ -111,6 +119,7 @@ inline QString cell(DBGrid* grid, int row, int col) {
 
 inline void clickCell(DBGrid* grid, int row, int col) {
     const QRect r = grid->visualRect(grid->model()->index(row, col));
+    grid->setFocus(Qt::MouseFocusReason);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
 }
 
@@ -121,19 +130,21 @@ inline QWidget* focused() {
 // Sends each character as a real key press to whatever has the focus.
 inline void typeText(const QString& text) {
     for (QChar c : text) {
-        QWidget* w = QApplication::focusWidget();
+        QPointer<QWidget> w = focused();
+        QVERIFY(w);
         const int code = c.isLetter() ? c.toUpper().unicode() : c.unicode();
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &press);
-        QApplication::sendEvent(w, &release);
+        if (w)
+            QApplication::sendEvent(w, &release);
     }
 }
 
 // A key press to whatever has the focus; the work it queues (an editor hands
 // its text over after Enter) is done before this returns.
 inline void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+    QTest::keyClick(focused(), Qt::Key(k), mods);
     QApplication::processEvents();
 }
 
@@ -147,6 +158,11 @@ struct Window {
     void open() {
         form = std::make_unique<TMainForm>(dir.path());
         form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    // Brings the window back to the front, as the user does after a message.
+    void activate() {
+        form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
     void reopen() {

@@ -283,7 +283,6 @@ private slots:
         QCOMPARE(w->form->focusWidget(), grid); // where the focus goes back to
 
         // Moving off the row tries again and keeps the user there.
-        w->form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w->form.get()));
         QVERIFY(grid->hasFocus());
         key(Qt::Key_Down);
