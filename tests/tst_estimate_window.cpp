@@ -1,0 +1,218 @@
+// The estimate drawn up through the window: button, persons field and report box.
+#include "GuiHelpers.h"
+
+#include <QLineEdit>
+
+using namespace gui;
+
+class TestEstimateWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Window> w;
+    QChar sep = '.';
+
+    TMainForm& f() { return *w->form; }
+
+    void blini(int portions = 4) {
+        addProduct(f(), "Мука", "кг", 30.00);
+        addProduct(f(), "Молоко", "л", 25.50);
+        addProduct(f(), "Яйцо", "шт", 4.15);
+        addDish(f(), "Блины", portions, "второе");
+        addIngredient(f(), "Блины", "Мука", 0.5);
+        addIngredient(f(), "Блины", "Молоко", 1);
+        addIngredient(f(), "Блины", "Яйцо", 2);
+        f().DishesTbl.first();
+    }
+
+    void setPersons(const QString& text) {
+        auto* edit = w->get<QLineEdit>("Edit1");
+        edit->setFocus();
+        edit->selectAll();
+        typeText(text);
+    }
+
+    void press() { QTest::mouseClick(w->get<QPushButton>("Button1"), Qt::LeftButton); }
+
+    QString withSep(QString text) const {
+        // The report's numbers use the user's decimal separator.
+        static const QRegularExpression number("(\\d)\\.(\\d)");
+        return text.replace(number, QString("\\1") + sep + "\\2");
+    }
+
+private slots:
+    void initTestCase() {
+        titleApplication();
+        const QByteArray expected = qgetenv("EXPECT_DECIMAL");
+        if (!expected.isEmpty())
+            sep = QChar(expected.front());
+    }
+    void init() { w = std::make_unique<Window>(); }
+    void cleanup() { w.reset(); }
+
+    void exampleReport() {
+        QCOMPARE(w->memo(), QString("Выберите блюдо, количество \nперсон и нажмите \"Посчитать\"."));
+        blini();
+        press();
+        QCOMPARE(f().decimalSeparator(), sep);
+        QCOMPARE(w->memo(), withSep("ГОТОВИМ: Блины\n"
+                                    "Порций на 10 персон: 3\n"
+                                    "\n"
+                                    "Мука             ..    1.5 кг ..  45.00\n"
+                                    "Молоко           ..    3.0 л  ..  76.50\n"
+                                    "Яйцо             ..    6.0 шт ..  24.90\n"
+                                    "\n"
+                                    "Сумма: 146.40 руб"));
+        // The walk leaves the ingredient view on its last row, the products on the last found.
+        QCOMPARE(f().RecipesTbl.fieldByName("Product").asString(), QString("Яйцо"));
+        QCOMPARE(f().ProductsTbl.fieldByName("Name").asString(), QString("Яйцо"));
+    }
+
+    void batches_data() {
+        QTest::addColumn<int>("portions");
+        QTest::addColumn<QString>("persons");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("10 persons, 4 portions") << 4 << "10" << "Порций на 10 персон: 3";
+        QTest::newRow("8 persons") << 4 << "8" << "Порций на 8 персон: 2";
+        QTest::newRow("1 person") << 4 << "1" << "Порций на 1 персон: 1";
+        QTest::newRow("32000 persons, 1 portion") << 1 << "32000" << "Порций на 32000 персон: 32000";
+        QTest::newRow("out of range keeps the last") << 4 << "100000" << "Порций на 10 персон: 3";
+        QTest::newRow("no number keeps the last") << 4 << "много" << "Порций на 10 персон: 3";
+    }
+
+    void batches() {
+        QFETCH(int, portions);
+        QFETCH(QString, persons);
+        QFETCH(QString, line);
+        blini(portions);
+        setPersons(persons);
+        press();
+        QCOMPARE(w->memo().split('\n').value(1), line);
+    }
+
+    void roundingAndTotal() {
+        addProduct(f(), "Шафран", "г", 12.34);
+        addProduct(f(), "Ваниль", "г", 0.01);
+        addProduct(f(), "Корица", "г", 0.03);
+        addDish(f(), "Пряность", 1, "десерт");
+        addIngredient(f(), "Пряность", "Шафран", 0.25);
+        addIngredient(f(), "Пряность", "Шафран", 0.75);
+        addIngredient(f(), "Пряность", "Ваниль", 0.125);
+        addIngredient(f(), "Пряность", "Корица", 0.125);
+        f().DishesTbl.first();
+        setPersons("1");
+        press();
+        QCOMPARE(w->memo(), withSep("ГОТОВИМ: Пряность\n"
+                                    "Порций на 1 персон: 1\n"
+                                    "\n"
+                                    "Шафран           ..    0.3 г  ..   3.08\n"
+                                    "Шафран           ..    0.8 г  ..   9.26\n"
+                                    "Ваниль           ..    0.1 г  ..   0.00\n"
+                                    "Корица           ..    0.1 г  ..   0.00\n"
+                                    "\n"
+                                    "Сумма: 12.34 руб")); // 12.345 to even
+    }
+
+    void missingProductStops() {
+        blini();
+        addIngredient(f(), "Блины", "Сметана", 0.2);
+        addIngredient(f(), "Блины", "Мука", 0.1);
+        f().DishesTbl.first();
+        press();
+        QCOMPARE(w->memo(), withSep("ГОТОВИМ: Блины\n"
+                                    "Порций на 10 персон: 3\n"
+                                    "\n"
+                                    "Мука             ..    1.5 кг ..  45.00\n"
+                                    "Молоко           ..    3.0 л  ..  76.50\n"
+                                    "Яйцо             ..    6.0 шт ..  24.90\n"
+                                    "ОШИБКА!!!\n"
+                                    "Нет данных о необходимом продукте: Сметана"));
+    }
+
+    void productFoundWhateverTheLetterCase() {
+        addProduct(f(), "Мука", "кг", 30.00);
+        addDish(f(), "Лепёшка", 1, "второе");
+        addIngredient(f(), "Лепёшка", "мука", 0.2);
+        f().DishesTbl.first();
+        setPersons("1");
+        press();
+        QCOMPARE(w->memo().split('\n').value(3), withSep("Мука             ..    0.2 кг ..   6.00"));
+    }
+
+    void dishWithoutIngredients() {
+        addDish(f(), "Вода", 1, "напиток");
+        f().DishesTbl.first();
+        press();
+        QCOMPARE(w->memo(), withSep("ГОТОВИМ: Вода\nПорций на 10 персон: 10\n\n\nСумма: 0.00 руб"));
+    }
+
+    void failuresBeforeTheReport_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("memoKept");
+        QTest::newRow("no portions") << "zero" << "Division by zero." << true;
+        QTest::newRow("no dish") << "empty" << "Invalid variant type conversion." << true;
+        // Leaving the grid for the button drops a new row in which nothing was typed.
+        QTest::newRow("new dish, nothing typed") << "new" << "" << false;
+        QTest::newRow("new dish with portions only")
+            << "unnamed" << "Invalid variant type conversion." << false;
+    }
+
+    void failuresBeforeTheReport() {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        QFETCH(bool, memoKept);
+        if (setup != "empty")
+            addDish(f(), "Каша", setup == "zero" ? 0 : 2, "второе");
+        f().DishesTbl.first();
+        if (setup == "new" || setup == "unnamed") {
+            w->grid("DBGrid2")->setFocus();
+            key(Qt::Key_Insert);
+            if (setup == "unnamed") {
+                clickCell(w->grid("DBGrid2"), 0, 1);
+                typeText("3");
+                key(Qt::Key_Return);
+            }
+        }
+        const QString before = w->memo();
+        BoxAnswerer box("OK");
+        press();
+        if (message.isEmpty()) {
+            QCOMPARE(box.count(), 0);
+            QVERIFY(w->memo().startsWith("ГОТОВИМ: Каша\n"));
+            return;
+        }
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.texts.first(), message);
+        QCOMPARE(w->memo(), memoKept ? before : QString());
+    }
+
+    void overflowingCostStops() {
+        addProduct(f(), "Соль", "г", 1);
+        addProduct(f(), "Трюфель", "г", 900000000000000.0);
+        addDish(f(), "Ужин", 1, "второе");
+        addIngredient(f(), "Ужин", "Соль", 1);
+        addIngredient(f(), "Ужин", "Трюфель", 100);
+        f().DishesTbl.first();
+        setPersons("1");
+        BoxAnswerer box("OK");
+        press();
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.texts.first(), QString("Invalid floating point operation."));
+        QCOMPARE(w->memo(), withSep("ГОТОВИМ: Ужин\nПорций на 1 персон: 1\n\n"
+                                    "Соль             ..    1.0 г  ..   1.00"));
+    }
+
+    void pendingIngredientWithoutProductStops() {
+        blini();
+        w->grid("DBGrid3")->setFocus();
+        key(Qt::Key_Insert); // a new row that names no product
+        BoxAnswerer box("OK");
+        press();
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.texts.first(), QString("Field 'Product' must have a value."));
+        QCOMPARE(w->memo(), QString("ГОТОВИМ: Блины\nПорций на 10 персон: 3"));
+    }
+};
+
+QTEST_MAIN(TestEstimateWindow)
+#include "tst_estimate_window.moc"
