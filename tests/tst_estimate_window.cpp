@@ -50,7 +50,8 @@ private slots:
     void cleanup() { w.reset(); }
 
     void exampleReport() {
-        QCOMPARE(w->memo(), QString("Выберите блюдо, количество \nперсон и нажмите \"Посчитать\"."));
+        QCOMPARE(w->memo(),
+                 QString("Выберите блюдо, количество \nперсон и нажмите \"Посчитать\"."));
         blini();
         press();
         QCOMPARE(f().decimalSeparator(), sep);
@@ -71,12 +72,18 @@ private slots:
         QTest::addColumn<int>("portions");
         QTest::addColumn<QString>("persons");
         QTest::addColumn<QString>("line");
-        QTest::newRow("10 persons, 4 portions") << 4 << "10" << "Порций на 10 персон: 3";
-        QTest::newRow("8 persons") << 4 << "8" << "Порций на 8 персон: 2";
-        QTest::newRow("1 person") << 4 << "1" << "Порций на 1 персон: 1";
-        QTest::newRow("32000 persons, 1 portion") << 1 << "32000" << "Порций на 32000 персон: 32000";
-        QTest::newRow("out of range keeps the last") << 4 << "100000" << "Порций на 10 персон: 3";
-        QTest::newRow("no number keeps the last") << 4 << "много" << "Порций на 10 персон: 3";
+        QTest::newRow("10 persons, 4 portions") << 4 << "10"
+                                                << "Порций на 10 персон: 3";
+        QTest::newRow("8 persons") << 4 << "8"
+                                   << "Порций на 8 персон: 2";
+        QTest::newRow("1 person") << 4 << "1"
+                                  << "Порций на 1 персон: 1";
+        QTest::newRow("32000 persons, 1 portion") << 1 << "32000"
+                                                  << "Порций на 32000 персон: 32000";
+        QTest::newRow("out of range keeps the last") << 4 << "100000"
+                                                     << "Порций на 10 персон: 3";
+        QTest::newRow("no number keeps the last") << 4 << "много"
+                                                  << "Порций на 10 персон: 3";
     }
 
     void batches() {
@@ -135,7 +142,8 @@ private slots:
         f().DishesTbl.first();
         setPersons("1");
         press();
-        QCOMPARE(w->memo().split('\n').value(3), withSep("Мука             ..    0.2 кг ..   6.00"));
+        QCOMPARE(w->memo().split('\n').value(3),
+                 withSep("Мука             ..    0.2 кг ..   6.00"));
     }
 
     void dishWithoutIngredients() {
@@ -149,12 +157,15 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("memoKept");
-        QTest::newRow("no portions") << "zero" << "Division by zero." << true;
-        QTest::newRow("no dish") << "empty" << "Invalid variant type conversion." << true;
+        QTest::newRow("no portions") << "zero"
+                                     << "Division by zero." << true;
+        QTest::newRow("no dish") << "empty"
+                                 << "Invalid variant type conversion." << true;
         // Leaving the grid for the button drops a new row in which nothing was typed.
-        QTest::newRow("new dish, nothing typed") << "new" << "" << false;
-        QTest::newRow("new dish with portions only")
-            << "unnamed" << "Invalid variant type conversion." << false;
+        QTest::newRow("new dish, nothing typed") << "new"
+                                                 << "" << false;
+        QTest::newRow("new dish with portions only") << "unnamed"
+                                                     << "Invalid variant type conversion." << false;
     }
 
     void failuresBeforeTheReport() {

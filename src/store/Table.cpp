@@ -195,7 +195,7 @@ void Table::setValue(int field, const Value& value) {
 }
 
 std::optional<RowFilter> Table::activeFilter() const {
-    if (!filtered_)
+    if (!filtered_ || filterField_.isEmpty()) // no condition set: nothing to restrict
         return std::nullopt;
     const int f = fieldIndex(filterField_);
     if (f < 0)
