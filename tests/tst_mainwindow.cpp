@@ -219,20 +219,20 @@ private slots:
 
     void failedRenameIsFinishedByTheNextPost() {
         selectDish("Борщ");
-        // The file refuses to rename the row of Соль, as a damaged value would be refused.
+        // The file refuses to rename the row of Соль, as it would refuse a damaged value.
         const QString file = f().RecipesTbl.fileName();
         sqlOn(file, "CREATE TRIGGER refuse BEFORE UPDATE ON Recipes WHEN NEW.Product = 'Соль' "
                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const QStringList before = allIngredients(f().tablesDir());
         BoxAnswerer box("OK");
         renameCurrentDish("Щи");
         QCOMPARE(box.count(), 1);
-        QVERIFY(box.texts.first().startsWith("RecipesTbl: "));
+        QCOMPARE(box.texts.first(), QString("RecipesTbl: The table refused the row (refused)"));
+        // The dish is stored under its new name; its rows move all together or not at all.
         QCOMPARE(currentDish(), QString("Щи"));
         QCOMPARE(f().DishesTbl.state(), Table::State::Browse);
         QCOMPARE(f().oldDishName(), QString("Борщ"));
-        QCOMPARE(f().RecipesTbl.state(), Table::State::Edit);
-        QCOMPARE(allIngredients(f().tablesDir()).filter("Щи"),
-                 QStringList({"Щи/Свёкла", "Щи/Капуста"}));
+        QCOMPARE(allIngredients(f().tablesDir()), before);
 
         sqlOn(file, "DROP TRIGGER refuse");
         w->activate();
@@ -247,6 +247,21 @@ private slots:
                  QStringList({"Щи/Свёкла", "Щи/Капуста", "Щи/Соль"}));
         QCOMPARE(f().oldDishName(), QString("Щи"));
         QCOMPARE(shownIngredients(), QStringList({"Свёкла", "Капуста", "Соль"}));
+    }
+
+    void failedDeleteOfRowsKeepsTheDish() {
+        selectDish("Борщ");
+        const QString file = f().RecipesTbl.fileName();
+        sqlOn(file, "CREATE TRIGGER refuse BEFORE DELETE ON Recipes WHEN OLD.Product = 'Соль' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const QStringList before = allIngredients(f().tablesDir());
+        BoxAnswerer box("OK");
+        QTest::mouseClick(w->get<DBNavigator>("DBNavigator1")->button(DBNavigator::Button::Delete),
+                          Qt::LeftButton);
+        QCOMPARE(box.count(), 2); // the question, then the error
+        QCOMPARE(box.texts.last(), QString("RecipesTbl: The table refused the row (refused)"));
+        QVERIFY(column(f().DishesTbl, "Name").contains("Борщ"));
+        QCOMPARE(allIngredients(f().tablesDir()), before);
     }
 
     void deletingADishDeletesItsRows_data() {

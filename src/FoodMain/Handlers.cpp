@@ -1,5 +1,4 @@
 // The handlers that keep the dishes, their ingredient rows and the selectors in step.
-#include "Connection.h"
 #include "DatabaseError.h"
 #include "FoodMain.h"
 #include "ui_FoodMain.h"
@@ -66,37 +65,21 @@ void TMainForm::RecipesTblAfterInsert(Table&) {
     RecipesTbl.fieldByName(Dish).setValue(DishesTbl.fieldByName(Name).value());
 }
 
-// Before a dish is deleted: delete its ingredient rows.
+// Before a dish is deleted: delete its ingredient rows, all in one step.
 void TMainForm::KillRecipes(Table&) {
     // The rows are those under the dish's stored name, whatever the view held
     // before (a re-filter that failed leaves it on another dish).
     const Value stored = DishesTbl.storedValue(DishesTbl.fieldByName(Name).index());
-    const QString name = stored.isNull() ? QString() : stored.asString();
-    if (sql::fold(RecipesTbl.filterValue()) == sql::fold(name))
-        RecipesTbl.first();
-    else
-        RecipesTbl.setFilter(Dish, name);
-    while (!RecipesTbl.isEmpty())
-        RecipesTbl.remove();
+    RecipesTbl.removeWhere(Dish, stored.isNull() ? QString() : stored.asString());
 }
 
 // After a dish is stored: a new name moves its ingredient rows to it.
 void TMainForm::DishesTblAfterPost(Table&) {
     const QString NewName = DishesTbl.postedValue(Name).asString();
     if (!OldDishName.isEmpty() && OldDishName != NewName) {
-        if (sql::fold(RecipesTbl.filterValue()) == sql::fold(OldDishName))
-            RecipesTbl.first();
-        else
-            RecipesTbl.setFilter(Dish, OldDishName);
-        // Renamed rows leave the view, unless only the letter case changed.
-        const bool staysInView = sql::fold(NewName) == sql::fold(OldDishName);
-        while (!RecipesTbl.isEmpty() && !RecipesTbl.eof()) {
-            RecipesTbl.edit();
-            RecipesTbl.fieldByName(Dish).setValue(NewName);
-            RecipesTbl.post();
-            if (staysInView)
-                RecipesTbl.next();
-        }
+        // Every row under the old name, in one step: all of them or, when
+        // that fails, none, and the next post of the dish tries again.
+        RecipesTbl.updateWhere(Dish, OldDishName, Dish, NewName);
         RecipesTbl.cancel();
     }
     if (NewName != OldDishName) {

@@ -172,6 +172,33 @@ void RowStore::remove(RowId id) {
     tx.commit();
 }
 
+int RowStore::removeWhere(int field, const QString& value) {
+    sql::Statement st(*conn_, QStringLiteral("DELETE FROM %1 WHERE %2")
+                                  .arg(quotedTable_, whereFilter(RowFilter{field, value}, 1)));
+    st.bind(1, sql::fold(value));
+    cache_.clear();
+    sql::Transaction tx(*conn_);
+    st.run();
+    const int n = sqlite3_changes(conn_->handle());
+    tx.commit();
+    return n;
+}
+
+int RowStore::updateWhere(int field, const QString& value, int setField, const Value& newValue) {
+    sql::Statement st(*conn_,
+                      QStringLiteral("UPDATE %1 SET %2 = ?2 WHERE %3")
+                          .arg(quotedTable_, sql::quoted(schema_.fields.at(size_t(setField)).name),
+                               whereFilter(RowFilter{field, value}, 1)));
+    st.bind(1, sql::fold(value));
+    st.bind(2, newValue);
+    cache_.clear();
+    sql::Transaction tx(*conn_);
+    st.run();
+    const int n = sqlite3_changes(conn_->handle());
+    tx.commit();
+    return n;
+}
+
 bool RowStore::before(RowId a, const Row& ra, RowId b, const Row& rb) const {
     for (int k : keyIndexes_) {
         if (const int c = compareValues(ra[size_t(k)], rb[size_t(k)]); c != 0)

@@ -38,6 +38,9 @@ public:
     RowId insert(const Row& row);
     void update(RowId id, const Row& row);
     void remove(RowId id);
+    // Every row whose field equals value, letter case ignored, in one transaction.
+    int removeWhere(int field, const QString& value);
+    int updateWhere(int field, const QString& value, int setField, const Value& newValue);
 
     // The table's order: by the primary key, else by insertion.
     bool before(RowId a, const Row& ra, RowId b, const Row& rb) const;

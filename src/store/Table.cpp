@@ -448,6 +448,48 @@ void Table::remove() {
     fire(AfterScroll);
 }
 
+int Table::removeWhere(const QString& field, const QString& value) {
+    checkBrowseMode();
+    const Field f = fieldByName(field);
+    int n = 0;
+    try {
+        n = store_->removeWhere(f.index(), value);
+    } catch (const DatabaseError& e) {
+        raise(e.message());
+    }
+    afterBatch();
+    return n;
+}
+
+int Table::updateWhere(const QString& field, const QString& value, const QString& setField,
+                       const Value& newValue) {
+    checkBrowseMode();
+    const Field f = fieldByName(field);
+    const Field target = fieldByName(setField);
+    const Value v = coerce(target.index(), newValue);
+    if (v.isNull() && target.def().required) {
+        notify(TableChange::Kind::FocusField, currentRow(), target.index());
+        throw DatabaseError(QString::fromLatin1(errors::fieldRequired).arg(target.name()),
+                            target.name());
+    }
+    int n = 0;
+    try {
+        n = store_->updateWhere(f.index(), value, target.index(), v);
+    } catch (const DatabaseError& e) {
+        raise(e.message());
+    }
+    afterBatch();
+    return n;
+}
+
+void Table::afterBatch() {
+    reload();
+    settle(0);
+    bof_ = true;
+    notify(TableChange::Kind::Reset);
+    fire(AfterScroll);
+}
+
 void Table::refresh() {
     checkBrowseMode();
     const std::optional<RowId> keep = cur_ >= 0 ? std::optional(view_[size_t(cur_)]) : std::nullopt;

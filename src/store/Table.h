@@ -99,6 +99,15 @@ public:
     // Stores a pending row if any field of it was set, else drops it.
     void checkBrowseMode();
 
+    // Changes of many rows at once: every row whose field equals value, letter
+    // case ignored, whole value, filtered out or not. A pending row is stored or
+    // dropped first; each call is one transaction (all rows or none); the view
+    // is then read anew from its first row, as after a filter change. The
+    // per-row events do not run. Both return how many rows were changed.
+    int removeWhere(const QString& field, const QString& value);
+    int updateWhere(const QString& field, const QString& value, const QString& setField,
+                    const Value& newValue);
+
     // The filter: one field equal to a value, letter case ignored, whole value.
     void setFilter(const QString& field, const QString& value);
     void setFiltered(bool on);
@@ -129,6 +138,7 @@ private:
     void startInsert(int position);
     std::optional<RowFilter> activeFilter() const;
     void reload();
+    void afterBatch();
     int positionFor(RowId id, const Row& row) const;
     void settle(int index);
     void notify(TableChange::Kind kind, int row = -1, int field = -1);
