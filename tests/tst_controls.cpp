@@ -301,7 +301,12 @@ private slots:
         QCOMPARE(grid->currentIndex().row(), 1);
         clickCell(grid, 2, 1);
         QCOMPARE(w->form->DishesTbl.fieldByName("Name").asString(), QString("В"));
-        QCOMPARE(grid->model()->headerData(2, Qt::Vertical).toString(), QString("▶"));
+        QCOMPARE(grid->indicator(2), QString("▶"));
+        QCOMPARE(grid->indicator(1), QString());
+        typeText("4");
+        QCOMPARE(grid->indicator(2), QString("I"));
+        key(Qt::Key_Insert);
+        QCOMPARE(grid->indicator(2), QString("*"));
     }
 
     void lookupShowsAndPicks() {

@@ -1,4 +1,5 @@
 // The table layer: states, current row, events, errors, filter and storage.
+#include "Connection.h"
 #include "DatabaseError.h"
 #include "Table.h"
 
@@ -564,6 +565,36 @@ private slots:
         again.open();
         QCOMPARE(rows(again), QStringList({"Мука"}));
         QCOMPARE(again.fieldByName("N").asInt(), 350);
+    }
+
+    void largeTableBeyondTheRowCache() {
+        auto t = keyed({});
+        t->close();
+        {
+            sql::Connection conn(t->fileName(), sql::Connection::Mode::OpenExisting);
+            sql::Transaction tx(conn);
+            sql::Statement st(conn, "INSERT INTO Things (Name, N) VALUES (?1, ?2)");
+            for (int i = 0; i < 9000; ++i) {
+                st.reset();
+                st.bind(1, QString("Строка %1").arg(i, 5, 10, QChar('0')));
+                st.bind(2, std::int32_t(i));
+                st.run();
+            }
+            tx.commit();
+        }
+        t->open();
+        for (int i : {4500, 17, 8999, 6001}) {
+            QVERIFY(t->locate("Name", QString("СТРОКА %1").arg(i, 5, 10, QChar('0')), true));
+            QCOMPARE(t->fieldByName("N").asInt(), i);
+            QCOMPARE(t->currentRow(), i);
+        }
+        t->moveToRow(8000);
+        t->edit();
+        t->fieldByName("Name").setValue("Яяяя"); // sorts last
+        t->post();
+        QCOMPARE(t->currentRow(), 8999);
+        QCOMPARE(t->rowValue(7999, 0).asString(), QString("Строка 07999"));
+        QCOMPARE(t->rowValue(8000, 0).asString(), QString("Строка 08001"));
     }
 
     void closeDropsPendingChange() {

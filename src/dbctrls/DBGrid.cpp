@@ -8,8 +8,18 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 
-DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
+RowIndicator::RowIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+void RowIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    if (const auto* grid = qobject_cast<const DBGrid*>(parentWidget()))
+        painter->drawText(rect, Qt::AlignCenter, grid->indicator(logicalIndex));
+}
+
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent), indicator_(new RowIndicator(this)) {
+    setVerticalHeader(indicator_);
     setItemDelegate(new DBGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -19,7 +29,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance(u'W') * 2);
-    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+
     horizontalHeader()->setHighlightSections(false);
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
 }
@@ -65,6 +75,7 @@ void DBGrid::setDataSource(DataSource* source) {
         if (table()->state() == Table::State::Browse)
             closeOpenEditor();
         viewport()->update();
+        indicator_->viewport()->update();
     });
     connect(source, &DataSource::updateRecord, this, &DBGrid::commitEditor);
     connect(source, &DataSource::focusField, this, &DBGrid::onFocusField);
@@ -101,6 +112,20 @@ void DBGrid::closeOpenEditor() {
     }
 }
 
+QString DBGrid::indicator(int row) const {
+    const Table* t = table();
+    if (!t || !t->isOpen() || row != std::max(0, t->currentRow()))
+        return {};
+    switch (t->state()) {
+    case Table::State::Insert:
+        return QStringLiteral("*");
+    case Table::State::Edit:
+        return QStringLiteral("I");
+    default:
+        return QStringLiteral("▶");
+    }
+}
+
 void DBGrid::syncToTable() {
     if (!model_ || syncing_ || modelChanging_ > 0)
         return;
@@ -112,9 +137,20 @@ void DBGrid::syncToTable() {
         const QModelIndex idx = model_->index(row, col);
         if (currentIndex() != idx)
             selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
-        scrollTo(idx);
+        // A grid out of sight (on the other page) scrolls when it is shown.
+        scrollPending_ = !isVisible();
+        if (!scrollPending_)
+            scrollTo(idx);
     }
+    indicator_->viewport()->update();
     syncing_ = false;
+}
+
+void DBGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    if (scrollPending_ && currentIndex().isValid())
+        scrollTo(currentIndex());
+    scrollPending_ = false;
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

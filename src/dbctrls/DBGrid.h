@@ -3,8 +3,21 @@
 #include "DBGridModel.h"
 #include "DataSource.h"
 
+#include <QHeaderView>
 #include <QPointer>
 #include <QTableView>
+
+// The row header: marks the current row (browse), the row being edited and
+// the row being inserted, without asking the model for header texts (that
+// would make the view measure every row's header again on each move).
+class RowIndicator : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit RowIndicator(QWidget* parent);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};
 
 class QLineEdit;
 
@@ -29,9 +42,12 @@ public:
     void beginRowEdit();
     void editorOpened(QLineEdit* editor);
     bool isEditing() const { return state() == EditingState; }
+    // What the row header shows for a row: "▶", "I", "*" or nothing.
+    QString indicator(int row) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
@@ -46,6 +62,8 @@ private:
 
     DBGridModel* model_ = nullptr;
     QPointer<QLineEdit> editor_;
+    RowIndicator* indicator_;
     bool syncing_ = false;
+    bool scrollPending_ = false;
     int modelChanging_ = 0;
 };

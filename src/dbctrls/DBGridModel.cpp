@@ -14,8 +14,6 @@ DBGridModel::DBGridModel(DataSource* source, std::vector<GridColumn> columns, QO
     connect(source, &DataSource::rowAboutToBeRemoved, this, &DBGridModel::onAboutToRemove);
     connect(source, &DataSource::rowRemoved, this, &DBGridModel::onRowRemoved);
     connect(source, &DataSource::rowChanged, this, [this](int row, int) { onRowChanged(row); });
-    connect(source, &DataSource::currentChanged, this, &DBGridModel::onIndicator);
-    connect(source, &DataSource::stateChanged, this, &DBGridModel::onIndicator);
 }
 
 void DBGridModel::setDecimal(QChar decimal) {
@@ -90,19 +88,9 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
 QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return {};
-    if (orientation == Qt::Horizontal)
-        return section < columnCount() ? QVariant(columns_[size_t(section)].title) : QVariant();
-    const Table& t = source_->table();
-    if (!t.isOpen() || section != std::max(0, t.currentRow()))
-        return QString();
-    switch (t.state()) {
-    case Table::State::Insert:
-        return QStringLiteral("*");
-    case Table::State::Edit:
-        return QStringLiteral("I");
-    default:
-        return QStringLiteral("▶");
-    }
+    if (orientation == Qt::Horizontal && section < columnCount())
+        return columns_[size_t(section)].title;
+    return {};
 }
 
 Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const {
@@ -130,7 +118,6 @@ void DBGridModel::onReset() {
     beginResetModel();
     resolveFields();
     rows_ = tableRows();
-    indicatorRow_ = -1;
     endResetModel();
 }
 
@@ -177,13 +164,4 @@ void DBGridModel::onRowRemoved() {
 void DBGridModel::onRowChanged(int row) {
     if (row >= 0 && row < rows_)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-}
-
-void DBGridModel::onIndicator() {
-    const int now = source_->table().isOpen() ? std::max(0, source_->table().currentRow()) : -1;
-    if (indicatorRow_ >= 0 && indicatorRow_ < rows_)
-        emit headerDataChanged(Qt::Vertical, indicatorRow_, indicatorRow_);
-    if (now >= 0 && now < rows_)
-        emit headerDataChanged(Qt::Vertical, now, now);
-    indicatorRow_ = now;
 }

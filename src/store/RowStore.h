@@ -27,7 +27,8 @@ public:
 
     // The ids of the rows the filter lets through, in the table's order.
     std::vector<RowId> load(const std::optional<RowFilter>& filter);
-    // The row's values, read once and kept in a small cache.
+    // The row's values, read once and kept in a small cache. The reference
+    // lasts only until the next read.
     const Row& read(RowId id);
     void forget() { cache_.clear(); }
 

@@ -292,7 +292,8 @@ bool Table::locate(const QString& field, const Value& value, bool caseInsensitiv
     const auto id = store_->find(f, value, caseInsensitive, activeFilter());
     if (!id)
         return false;
-    const int index = positionFor(*id, store_->read(*id));
+    const Row found = store_->read(*id); // a copy: the search below reads other rows
+    const int index = positionFor(*id, found);
     if (index >= int(view_.size()) || view_[size_t(index)] != *id)
         return false;
     cur_ = index;

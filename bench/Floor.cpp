@@ -1,0 +1,122 @@
+#include "Floor.h"
+
+#include "Money.h"
+#include "Report.h"
+
+Floor::Floor(const QString& tablesDir)
+    : products_(open(tablesDir + "/Products.db")), dishes_(open(tablesDir + "/Dishes.db")),
+      recipes_(open(tablesDir + "/Recipes.db")) {}
+
+std::unique_ptr<sql::Connection> Floor::open(const QString& file) {
+    auto conn = std::make_unique<sql::Connection>(file, sql::Connection::Mode::OpenExisting);
+    conn->exec("PRAGMA synchronous = EXTRA");
+    return conn;
+}
+
+void Floor::startUp(const QString& tablesDir) {
+    Floor f(tablesDir);
+    for (sql::Connection* c : {f.products_.get(), f.dishes_.get(), f.recipes_.get()}) {
+        sql::Statement check(*c, "PRAGMA quick_check");
+        check.step();
+    }
+    for (auto [conn, table] :
+         {std::pair{f.products_.get(), "Products"}, {f.dishes_.get(), "Dishes"}}) {
+        sql::Statement page(*conn,
+                            QStringLiteral("SELECT * FROM %1 ORDER BY Name LIMIT 40").arg(table));
+        while (page.step()) {
+        }
+    }
+    sql::Statement first(*f.dishes_, "SELECT Name FROM Dishes ORDER BY Name LIMIT 1");
+    if (first.step()) {
+        sql::Statement lines(
+            *f.recipes_,
+            "SELECT Product, Count FROM Recipes WHERE casefold(Dish) = ?1 ORDER BY rowid");
+        lines.bind(1, sql::fold(first.text(0)));
+        while (lines.step()) {
+        }
+    }
+}
+
+QStringList Floor::switchTo(int dishIndex) {
+    sql::Statement dish(*dishes_, "SELECT Name FROM Dishes ORDER BY Name LIMIT 1 OFFSET ?1");
+    dish.bind(1, std::int32_t(dishIndex));
+    QStringList out;
+    if (!dish.step())
+        return out;
+    sql::Statement lines(
+        *recipes_, "SELECT Product, Count FROM Recipes WHERE casefold(Dish) = ?1 ORDER BY rowid");
+    lines.bind(1, sql::fold(dish.text(0)));
+    while (lines.step())
+        out << lines.text(0) + QString::number(lines.real(1));
+    return out;
+}
+
+QStringList Floor::estimate(const QString& name) {
+    sql::Statement dish(*dishes_, "SELECT Name, Portions FROM Dishes WHERE Name = ?1");
+    dish.bind(1, name);
+    dish.step();
+    const int batches = estimate::batchCount(std::int32_t(dish.int64(1)), 10);
+    QStringList report{estimate::report::dishLine(dish.text(0)),
+                       estimate::report::portionsLine(10, batches), QString()};
+    sql::Statement lines(
+        *recipes_, "SELECT Product, Count FROM Recipes WHERE casefold(Dish) = ?1 ORDER BY rowid");
+    lines.bind(1, sql::fold(name));
+    sql::Statement product(
+        *products_,
+        "SELECT Name, Unit, Price FROM Products WHERE casefold(Name) = ?1 ORDER BY Name LIMIT 1");
+    estimate::Ticks total = 0;
+    while (lines.step()) {
+        product.reset();
+        product.bind(1, sql::fold(lines.text(0)));
+        if (!product.step())
+            break;
+        const double quantity = lines.real(1) * batches;
+        const auto cost = estimate::costTicks(estimate::priceTicks(product.real(2)), quantity);
+        total = estimate::addTicks(total, cost);
+        report << estimate::report::ingredientLine(product.text(0), quantity, product.text(1), cost,
+                                                   '.');
+    }
+    report << QString() << estimate::report::totalLine(total, '.');
+    return report;
+}
+
+void Floor::storePortions(const QString& dish, int portions) {
+    sql::Statement st(*dishes_, "UPDATE Dishes SET Portions = ?1 WHERE Name = ?2");
+    st.bind(1, std::int32_t(portions));
+    st.bind(2, dish);
+    sql::Transaction tx(*dishes_);
+    st.run();
+    tx.commit();
+}
+
+void Floor::deleteDish(const QString& dish) {
+    {
+        sql::Statement st(*recipes_, "DELETE FROM Recipes WHERE casefold(Dish) = ?1");
+        st.bind(1, sql::fold(dish));
+        sql::Transaction tx(*recipes_);
+        st.run();
+        tx.commit();
+    }
+    sql::Statement st(*dishes_, "DELETE FROM Dishes WHERE Name = ?1");
+    st.bind(1, dish);
+    sql::Transaction tx(*dishes_);
+    st.run();
+    tx.commit();
+}
+
+void Floor::renameDish(const QString& from, const QString& to) {
+    {
+        sql::Statement st(*dishes_, "UPDATE Dishes SET Name = ?2 WHERE Name = ?1");
+        st.bind(1, from);
+        st.bind(2, to);
+        sql::Transaction tx(*dishes_);
+        st.run();
+        tx.commit();
+    }
+    sql::Statement st(*recipes_, "UPDATE Recipes SET Dish = ?2 WHERE casefold(Dish) = ?1");
+    st.bind(1, sql::fold(from));
+    st.bind(2, to);
+    sql::Transaction tx(*recipes_);
+    st.run();
+    tx.commit();
+}
