@@ -1,5 +1,9 @@
 #include "Floor.h"
 
+#include "ui_FoodMain.h"
+
+#include <QApplication>
+
 #include "Money.h"
 #include "Report.h"
 
@@ -7,13 +11,24 @@ Floor::Floor(const QString& tablesDir)
     : products_(open(tablesDir + "/Products.db")), dishes_(open(tablesDir + "/Dishes.db")),
       recipes_(open(tablesDir + "/Recipes.db")) {}
 
+void Floor::showBox() {
+    box_ = std::make_unique<QPlainTextEdit>();
+    box_->setReadOnly(true);
+    box_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box_->resize(300, 400);
+    box_->show();
+}
+
 std::unique_ptr<sql::Connection> Floor::open(const QString& file) {
     auto conn = std::make_unique<sql::Connection>(file, sql::Connection::Mode::OpenExisting);
     conn->exec("PRAGMA synchronous = EXTRA");
     return conn;
 }
 
-void Floor::startUp(const QString& tablesDir) {
+void Floor::startUp(const QString& tablesDir, std::unique_ptr<QMainWindow>& window) {
+    window = std::make_unique<QMainWindow>();
+    Ui::TMainForm ui;
+    ui.setupUi(window.get());
     Floor f(tablesDir);
     for (sql::Connection* c : {f.products_.get(), f.dishes_.get(), f.recipes_.get()}) {
         sql::Statement check(*c, "PRAGMA quick_check");
@@ -35,6 +50,8 @@ void Floor::startUp(const QString& tablesDir) {
         while (lines.step()) {
         }
     }
+    window->show();
+    QApplication::processEvents();
 }
 
 QStringList Floor::switchTo(int dishIndex) {
@@ -77,6 +94,8 @@ QStringList Floor::estimate(const QString& name) {
                                                    '.');
     }
     report << QString() << estimate::report::totalLine(total, '.');
+    if (box_)
+        box_->setPlainText(report.join(u'\n'));
     return report;
 }
 

@@ -2,6 +2,8 @@
 
 #include "Connection.h"
 
+#include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QStringList>
 #include <memory>
 
@@ -12,13 +14,16 @@ class Floor {
 public:
     explicit Floor(const QString& tablesDir);
 
-    // Opens the three files, checks them, reads the first screen of products and
-    // dishes and the first dish's ingredient rows.
-    static void startUp(const QString& tablesDir);
+    // Makes and shows the same window without its data; opens the three files,
+    // checks them, reads the first screen of products and dishes and the first
+    // dish's ingredient rows.
+    static void startUp(const QString& tablesDir, std::unique_ptr<QMainWindow>& window);
     // Reads a dish by its position in name order and its ingredient rows.
     QStringList switchTo(int dishIndex);
-    // The report of one dish for ten persons.
+    // The report of one dish for ten persons, shown in a text box.
     QStringList estimate(const QString& dish);
+    // The window part of the work: a text box for the report.
+    void showBox();
     void storePortions(const QString& dish, int portions);
     void deleteDish(const QString& dish);
     void renameDish(const QString& from, const QString& to);
@@ -26,4 +31,5 @@ public:
 private:
     static std::unique_ptr<sql::Connection> open(const QString& file);
     std::unique_ptr<sql::Connection> products_, dishes_, recipes_;
+    std::unique_ptr<QPlainTextEdit> box_;
 };

@@ -61,13 +61,18 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
         },
         [&](int) { starting.reset(); });
     starting.reset();
-    rows << Result{operations[0], startOurs,
-                   measure::medianMs(startReps, [&](int) { Floor::startUp(tables); })};
+    std::unique_ptr<QMainWindow> bare;
+    rows << Result{
+        operations[0], startOurs,
+        measure::medianMs(
+            startReps, [&](int) { Floor::startUp(tables, bare); }, [&](int) { bare.reset(); })};
+    bare.reset();
 
     TMainForm form(base);
     form.show();
     QApplication::processEvents();
     Floor floor(tables);
+    floor.showBox();
     const int dishCount = form.DishesTbl.rowCount();
     auto* ingredients = form.findChild<QAbstractItemView*>("DBGrid3")->model();
     rows << Result{

@@ -12,6 +12,11 @@
 
 RowIndicator::RowIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
 
+// Every row header has the same size: nothing to measure.
+QSize RowIndicator::sectionSizeFromContents(int) const {
+    return {width(), defaultSectionSize()};
+}
+
 void RowIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     QHeaderView::paintSection(painter, rect, logicalIndex);
     if (const auto* grid = qobject_cast<const DBGrid*>(parentWidget()))
@@ -70,7 +75,6 @@ void DBGrid::setDataSource(DataSource* source) {
             closeOpenEditor();
         syncToTable();
     });
-    connect(source, &DataSource::reset, this, &DBGrid::syncToTable);
     connect(source, &DataSource::stateChanged, this, [this] {
         if (table()->state() == Table::State::Browse)
             closeOpenEditor();

@@ -76,8 +76,8 @@ void DBLookupComboBox::setSources(DataSource* data, DataSource* list) {
     list_ = list;
     model_ = new LookupListModel(list, property("listField").toString(), this);
     setModel(model_);
+    // A reset is followed by a change of the current row: one signal serves both.
     connect(data, &DataSource::currentChanged, this, &DBLookupComboBox::refreshShown);
-    connect(data, &DataSource::reset, this, &DBLookupComboBox::refreshShown);
     connect(data, &DataSource::rowChanged, this, [this](int, int field) {
         if (field < 0 || data_->table().fieldDef(field).name == dataField())
             refreshShown();

@@ -44,6 +44,14 @@ sql::Statement& RowStore::cached(std::optional<sql::Statement>& slot, const QStr
     return *slot;
 }
 
+sql::Statement& RowStore::prepared(const QString& text) {
+    auto& slot = statements_[text];
+    if (!slot)
+        slot = std::make_unique<sql::Statement>(*conn_, text);
+    slot->reset();
+    return *slot;
+}
+
 QString RowStore::whereFilter(const std::optional<RowFilter>& filter, int param) const {
     if (!filter)
         return {};
@@ -57,12 +65,13 @@ std::vector<RowId> RowStore::load(const std::optional<RowFilter>& filter) {
     if (filter)
         text += QStringLiteral(" WHERE ") + whereFilter(filter, 1);
     text += QStringLiteral(" ORDER BY ") + orderBy_;
-    sql::Statement st(*conn_, text);
+    sql::Statement& st = prepared(text);
     if (filter)
         st.bind(1, sql::fold(filter->value));
     std::vector<RowId> ids;
     while (st.step())
         ids.push_back(st.int64(0));
+    st.reset();
     return ids;
 }
 
@@ -114,13 +123,15 @@ std::optional<RowId> RowStore::find(int field, const Value& value, bool caseInse
     if (filter)
         text += QStringLiteral(" AND ") + whereFilter(filter, 2);
     text += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(orderBy_);
-    sql::Statement st(*conn_, text);
+    sql::Statement& st = prepared(text);
     st.bind(1, caseInsensitive ? Value(sql::fold(value.asString())) : value);
     if (filter)
         st.bind(2, sql::fold(filter->value));
-    if (!st.step())
-        return std::nullopt;
-    return st.int64(0);
+    std::optional<RowId> found;
+    if (st.step())
+        found = st.int64(0);
+    st.reset();
+    return found;
 }
 
 RowId RowStore::insert(const Row& row) {

@@ -5,6 +5,8 @@
 #include "Value.h"
 
 #include <QHash>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,6 +53,8 @@ private:
     Value column(sql::Statement& st, int col, int field) const;
     QString whereFilter(const std::optional<RowFilter>& filter, int param) const;
     sql::Statement& cached(std::optional<sql::Statement>& slot, const QString& text);
+    // A statement prepared once per text and kept for the life of the table.
+    sql::Statement& prepared(const QString& text);
 
     std::unique_ptr<sql::Connection> conn_;
     QString table_;
@@ -60,4 +64,5 @@ private:
     QString orderBy_;
     QHash<RowId, Row> cache_;
     std::optional<sql::Statement> readSt_, insertSt_, updateSt_, deleteSt_;
+    std::map<QString, std::unique_ptr<sql::Statement>> statements_;
 };

@@ -485,6 +485,11 @@ int Table::updateWhere(const QString& field, const QString& value, const QString
 
 void Table::afterBatch() {
     reload();
+    showFirst();
+}
+
+// After the view was read anew: its first row is current.
+void Table::showFirst() {
     settle(0);
     bof_ = true;
     notify(TableChange::Kind::Reset);
@@ -518,9 +523,7 @@ void Table::setFilter(const QString& field, const QString& value) {
             filterValue_ = oldValue;
             throw;
         }
-        settle(0);
-        notify(TableChange::Kind::Reset);
-        first();
+        showFirst();
         return;
     }
     filterField_ = field;
@@ -541,9 +544,7 @@ void Table::setFiltered(bool on) {
         filtered_ = old;
         throw;
     }
-    settle(0);
-    notify(TableChange::Kind::Reset);
-    first();
+    showFirst();
 }
 
 int Table::rowCount() const {

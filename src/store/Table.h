@@ -139,6 +139,7 @@ private:
     std::optional<RowFilter> activeFilter() const;
     void reload();
     void afterBatch();
+    void showFirst();
     int positionFor(RowId id, const Row& row) const;
     void settle(int index);
     void notify(TableChange::Kind kind, int row = -1, int field = -1);
