@@ -10,17 +10,11 @@
 #include <QLineEdit>
 #include <QPainter>
 
-RowIndicator::RowIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+RowIndicator::RowIndicator(DBGrid* grid) : QHeaderView(Qt::Vertical, grid), grid_(grid) {}
 
-// Every row header has the same size: nothing to measure.
+// Every row header has the same size: nothing to measure when one changes.
 QSize RowIndicator::sectionSizeFromContents(int) const {
     return {width(), defaultSectionSize()};
-}
-
-void RowIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-    QHeaderView::paintSection(painter, rect, logicalIndex);
-    if (const auto* grid = qobject_cast<const DBGrid*>(parentWidget()))
-        painter->drawText(rect, Qt::AlignCenter, grid->indicator(logicalIndex));
 }
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), indicator_(new RowIndicator(this)) {
@@ -79,7 +73,6 @@ void DBGrid::setDataSource(DataSource* source) {
         if (table()->state() == Table::State::Browse)
             closeOpenEditor();
         viewport()->update();
-        indicator_->viewport()->update();
     });
     connect(source, &DataSource::updateRecord, this, &DBGrid::commitEditor);
     connect(source, &DataSource::focusField, this, &DBGrid::onFocusField);
@@ -117,17 +110,7 @@ void DBGrid::closeOpenEditor() {
 }
 
 QString DBGrid::indicator(int row) const {
-    const Table* t = table();
-    if (!t || !t->isOpen() || row != std::max(0, t->currentRow()))
-        return {};
-    switch (t->state()) {
-    case Table::State::Insert:
-        return QStringLiteral("*");
-    case Table::State::Edit:
-        return QStringLiteral("I");
-    default:
-        return QStringLiteral("▶");
-    }
+    return model_ ? model_->headerData(row, Qt::Vertical, Qt::DisplayRole).toString() : QString();
 }
 
 void DBGrid::syncToTable() {
@@ -146,7 +129,6 @@ void DBGrid::syncToTable() {
         if (!scrollPending_)
             scrollTo(idx);
     }
-    indicator_->viewport()->update();
     syncing_ = false;
 }
 

@@ -7,17 +7,20 @@
 #include <QPointer>
 #include <QTableView>
 
-// The row header: marks the current row (browse), the row being edited and
-// the row being inserted, without asking the model for header texts (that
-// would make the view measure every row's header again on each move).
+// The row header, where the model marks the current row. All rows have the
+// same height and the header a fixed width, so a changed mark measures nothing.
+class DBGrid;
+
 class RowIndicator : public QHeaderView {
     Q_OBJECT
 public:
-    explicit RowIndicator(QWidget* parent);
+    explicit RowIndicator(DBGrid* grid);
 
 protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     QSize sectionSizeFromContents(int logicalIndex) const override;
+
+private:
+    DBGrid* grid_;
 };
 
 class QLineEdit;

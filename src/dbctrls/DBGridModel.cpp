@@ -14,6 +14,8 @@ DBGridModel::DBGridModel(DataSource* source, std::vector<GridColumn> columns, QO
     connect(source, &DataSource::rowAboutToBeRemoved, this, &DBGridModel::onAboutToRemove);
     connect(source, &DataSource::rowRemoved, this, &DBGridModel::onRowRemoved);
     connect(source, &DataSource::rowChanged, this, [this](int row, int) { onRowChanged(row); });
+    connect(source, &DataSource::currentChanged, this, &DBGridModel::onIndicator);
+    connect(source, &DataSource::stateChanged, this, &DBGridModel::onIndicator);
 }
 
 void DBGridModel::setDecimal(QChar decimal) {
@@ -88,9 +90,30 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
 QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return {};
-    if (orientation == Qt::Horizontal && section < columnCount())
-        return columns_[size_t(section)].title;
-    return {};
+    if (orientation == Qt::Horizontal)
+        return section < columnCount() ? QVariant(columns_[size_t(section)].title) : QVariant();
+    const Table& t = source_->table();
+    if (!t.isOpen() || section != std::max(0, t.currentRow()))
+        return QString();
+    switch (t.state()) {
+    case Table::State::Insert:
+        return QStringLiteral("*");
+    case Table::State::Edit:
+        return QStringLiteral("I");
+    default:
+        return QStringLiteral("▶");
+    }
+}
+
+// Only the rows that lose and gain the mark are told.
+void DBGridModel::onIndicator() {
+    const Table& t = source_->table();
+    const int now = t.isOpen() ? std::max(0, t.currentRow()) : -1;
+    if (indicatorRow_ >= 0 && indicatorRow_ < rows_ && indicatorRow_ != now)
+        emit headerDataChanged(Qt::Vertical, indicatorRow_, indicatorRow_);
+    if (now >= 0 && now < rows_)
+        emit headerDataChanged(Qt::Vertical, now, now);
+    indicatorRow_ = now;
 }
 
 Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const {

@@ -44,11 +44,13 @@ private:
     void onAboutToRemove(int row);
     void onRowRemoved();
     void onRowChanged(int row);
+    void onIndicator();
 
     QPointer<DataSource> source_;
     std::vector<GridColumn> columns_;
     std::vector<int> fields_;
     int rows_ = 0;
+    int indicatorRow_ = -1;
     enum class Pending { None, Insert, Remove } pending_ = Pending::None;
     QChar decimal_;
 };
