@@ -3,6 +3,7 @@
 #include "ui_FoodMain.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 
 #include "Money.h"
 #include "Report.h"
@@ -12,11 +13,19 @@ Floor::Floor(const QString& tablesDir)
       recipes_(open(tablesDir + "/Recipes.db")) {}
 
 void Floor::showBox() {
-    box_ = std::make_unique<QPlainTextEdit>();
+    window_ = std::make_unique<QWidget>();
+    auto* layout = new QHBoxLayout(window_.get());
+    grid_ = new QTableView(window_.get());
+    rows_ = new QStandardItemModel(0, 2, grid_);
+    grid_->setModel(rows_);
+    box_ = new QPlainTextEdit(window_.get());
     box_->setReadOnly(true);
     box_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    box_->resize(300, 400);
-    box_->show();
+    layout->addWidget(grid_);
+    layout->addWidget(box_);
+    window_->resize(700, 400);
+    window_->show();
+    QApplication::processEvents();
 }
 
 std::unique_ptr<sql::Connection> Floor::open(const QString& file) {

@@ -4,7 +4,9 @@
 
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QStandardItemModel>
 #include <QStringList>
+#include <QTableView>
 #include <memory>
 
 // The same work done with plain SQLite statements and nothing else: the floor
@@ -18,11 +20,13 @@ public:
     // checks them, reads the first screen of products and dishes and the first
     // dish's ingredient rows.
     static void startUp(const QString& tablesDir, std::unique_ptr<QMainWindow>& window);
-    // Reads a dish by its position in name order and its ingredient rows.
+    // Reads a dish by its position in name order and its ingredient rows, and
+    // shows them in a stock table view.
     QStringList switchTo(int dishIndex);
     // The report of one dish for ten persons, shown in a text box.
     QStringList estimate(const QString& dish);
-    // The window part of the work: a text box for the report.
+    // The window part of the work, with stock widgets: a grid for the
+    // ingredient rows and a text box for the report.
     void showBox();
     void storePortions(const QString& dish, int portions);
     void deleteDish(const QString& dish);
@@ -31,5 +35,8 @@ public:
 private:
     static std::unique_ptr<sql::Connection> open(const QString& file);
     std::unique_ptr<sql::Connection> products_, dishes_, recipes_;
-    std::unique_ptr<QPlainTextEdit> box_;
+    std::unique_ptr<QWidget> window_;
+    QPlainTextEdit* box_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QStandardItemModel* rows_ = nullptr;
 };

@@ -10,21 +10,36 @@
 #include <QLineEdit>
 #include <QPainter>
 
-RowIndicator::RowIndicator(DBGrid* grid) : QHeaderView(Qt::Vertical, grid), grid_(grid) {}
-
-// Every row header has the same size: nothing to measure when one changes.
-QSize RowIndicator::sectionSizeFromContents(int) const {
-    return {width(), defaultSectionSize()};
+GridHeader::GridHeader(Qt::Orientation orientation, QWidget* parent)
+    : QHeaderView(orientation, parent) {
+    connect(this, &QHeaderView::headerDataChanged, this, [this](Qt::Orientation o, int, int) {
+        if (o == Qt::Horizontal)
+            measured_.clear();
+    });
 }
 
-DBGrid::DBGrid(QWidget* parent) : QTableView(parent), indicator_(new RowIndicator(this)) {
-    setVerticalHeader(indicator_);
+// Row headers all have the same size; column titles are measured once.
+QSize GridHeader::sectionSizeFromContents(int logicalIndex) const {
+    if (orientation() == Qt::Vertical)
+        return {width(), defaultSectionSize()};
+    if (logicalIndex >= measured_.size())
+        measured_.resize(logicalIndex + 1);
+    QSize& size = measured_[logicalIndex];
+    if (!size.isValid())
+        size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    return size;
+}
+
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new GridHeader(Qt::Vertical, this));
     setItemDelegate(new DBGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(true);
+    setAutoScroll(false); // the grid scrolls once the current row settles, see scheduleScroll()
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance(u'W') * 2);
@@ -124,23 +139,37 @@ void DBGrid::syncToTable() {
         const QModelIndex idx = model_->index(row, col);
         if (currentIndex() != idx)
             selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
-        // A grid out of sight (on the other page) scrolls when it is shown.
-        scrollPending_ = !isVisible();
-        if (!scrollPending_)
-            scrollTo(idx);
+        scheduleScroll();
     }
     syncing_ = false;
 }
 
-void DBGrid::showEvent(QShowEvent* event) {
-    QTableView::showEvent(event);
-    if (scrollPending_ && currentIndex().isValid())
+// The current row is brought into sight once the events at hand are done
+// (before the next paint), and by a grid out of sight when it is shown: a
+// walk over many rows lays the view out once, not at every step.
+void DBGrid::scheduleScroll() {
+    if (scrollPending_)
+        return;
+    scrollPending_ = true;
+    if (isVisible())
+        QMetaObject::invokeMethod(this, &DBGrid::scrollToCurrent, Qt::QueuedConnection);
+}
+
+void DBGrid::scrollToCurrent() {
+    if (scrollPending_ && isVisible() && currentIndex().isValid())
         scrollTo(currentIndex());
     scrollPending_ = false;
 }
 
+void DBGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    if (scrollPending_)
+        QMetaObject::invokeMethod(this, &DBGrid::scrollToCurrent, Qt::QueuedConnection);
+}
+
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    scheduleScroll();
     Table* t = table();
     if (syncing_ || modelChanging_ > 0 || !t || !t->isOpen() || !current.isValid())
         return;

@@ -7,20 +7,19 @@
 #include <QPointer>
 #include <QTableView>
 
-// The row header, where the model marks the current row. All rows have the
-// same height and the header a fixed width, so a changed mark measures nothing.
-class DBGrid;
-
-class RowIndicator : public QHeaderView {
+// The grid's headers. Rows all have the same height and their header a fixed
+// width, and column titles are measured once, so a model reset (the view
+// re-filtered) or a moved row mark measures nothing again.
+class GridHeader : public QHeaderView {
     Q_OBJECT
 public:
-    explicit RowIndicator(DBGrid* grid);
+    GridHeader(Qt::Orientation orientation, QWidget* parent);
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
 
 private:
-    DBGrid* grid_;
+    mutable QList<QSize> measured_;
 };
 
 class QLineEdit;
@@ -58,6 +57,8 @@ protected:
 private:
     Table* table() const;
     void syncToTable();
+    void scheduleScroll();
+    void scrollToCurrent();
     void closeOpenEditor();
     void onFocusField(int field);
     void onFocusChanged(QWidget* old, QWidget* now);
@@ -66,7 +67,6 @@ private:
 
     DBGridModel* model_ = nullptr;
     QPointer<QLineEdit> editor_;
-    RowIndicator* indicator_;
     bool syncing_ = false;
     bool scrollPending_ = false;
     int modelChanging_ = 0;

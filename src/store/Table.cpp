@@ -72,6 +72,7 @@ void Table::open() {
         store_.reset();
         fields_.clear();
         view_.clear();
+        placesValid_ = false;
         state_ = State::Inactive;
         raise(e.message());
     }
@@ -102,6 +103,7 @@ void Table::close() {
     store_.reset();
     fields_.clear();
     view_.clear();
+    placesValid_ = false;
     buffer_.clear();
     cur_ = -1;
     bof_ = eof_ = true;
@@ -206,6 +208,7 @@ std::optional<RowFilter> Table::activeFilter() const {
 void Table::reload() {
     store_->forget();
     view_ = store_->load(activeFilter());
+    placesValid_ = false;
 }
 
 void Table::checkBrowseMode() {
@@ -292,15 +295,28 @@ bool Table::locate(const QString& field, const Value& value, bool caseInsensitiv
     const auto id = store_->find(f, value, caseInsensitive, activeFilter());
     if (!id)
         return false;
-    const Row found = store_->read(*id); // a copy: the search below reads other rows
-    const int index = positionFor(*id, found);
-    if (index >= int(view_.size()) || view_[size_t(index)] != *id)
+    const int index = indexOf(*id);
+    if (index < 0)
         return false;
     cur_ = index;
     bof_ = eof_ = false;
     notify(TableChange::Kind::Current);
     fire(AfterScroll);
     return true;
+}
+
+// Where the row with this id stands in the view, or -1. The map from ids to
+// places is made when first asked for after the view changed, so a run of
+// look-ups over an unchanged view costs one pass.
+int Table::indexOf(RowId id) const {
+    if (!placesValid_) {
+        places_.clear();
+        places_.reserve(qsizetype(view_.size()));
+        for (size_t i = 0; i < view_.size(); ++i)
+            places_.insert(view_[i], int(i));
+        placesValid_ = true;
+    }
+    return places_.value(id, -1);
 }
 
 // Where a row with this id and these values stands (or would stand) in the view.
@@ -377,6 +393,7 @@ void Table::post() {
                    fieldIndex(store_->schema().keyFields.first()));
         raise(e.message());
     }
+    placesValid_ = false;
     if (!inserting)
         view_.erase(view_.begin() + cur_);
     posted_ = buffer_;
@@ -440,6 +457,7 @@ void Table::remove() {
     }
     notify(TableChange::Kind::RowAboutToBeRemoved, index);
     view_.erase(view_.begin() + index);
+    placesValid_ = false;
     state_ = State::Browse;
     buffer_.clear();
     modified_ = false;

@@ -5,6 +5,7 @@
 #include "Schema.h"
 #include "Value.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -141,6 +142,7 @@ private:
     void afterBatch();
     void showFirst();
     int positionFor(RowId id, const Row& row) const;
+    int indexOf(RowId id) const;
     void settle(int index);
     void notify(TableChange::Kind kind, int row = -1, int field = -1);
     void fire(const Event& event);
@@ -154,6 +156,8 @@ private:
     std::unique_ptr<RowStore> store_;
     std::vector<FieldDef> fields_;
     std::vector<RowId> view_;
+    mutable QHash<RowId, int> places_; // view_ inverted, made on demand
+    mutable bool placesValid_ = false;
     int cur_ = -1;
     bool bof_ = true;
     bool eof_ = true;
