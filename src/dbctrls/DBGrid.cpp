@@ -131,6 +131,10 @@ QString DBGrid::indicator(int row) const {
 void DBGrid::syncToTable() {
     if (!model_ || syncing_ || modelChanging_ > 0)
         return;
+    // A grid out of sight (on the other page) catches up when it is shown.
+    syncPending_ = !isVisible();
+    if (syncPending_)
+        return;
     const Table* t = table();
     syncing_ = true;
     if (t->isOpen() && model_->rowCount() > 0) {
@@ -145,8 +149,8 @@ void DBGrid::syncToTable() {
 }
 
 // The current row is brought into sight once the events at hand are done
-// (before the next paint), and by a grid out of sight when it is shown: a
-// walk over many rows lays the view out once, not at every step.
+// (before the next paint): a walk over many rows lays the view out once,
+// not at every step.
 void DBGrid::scheduleScroll() {
     if (scrollPending_)
         return;
@@ -163,6 +167,8 @@ void DBGrid::scrollToCurrent() {
 
 void DBGrid::showEvent(QShowEvent* event) {
     QTableView::showEvent(event);
+    if (syncPending_)
+        syncToTable();
     if (scrollPending_)
         QMetaObject::invokeMethod(this, &DBGrid::scrollToCurrent, Qt::QueuedConnection);
 }

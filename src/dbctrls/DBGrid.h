@@ -69,5 +69,6 @@ private:
     QPointer<QLineEdit> editor_;
     bool syncing_ = false;
     bool scrollPending_ = false;
+    bool syncPending_ = false;
     int modelChanging_ = 0;
 };

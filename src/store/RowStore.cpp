@@ -61,7 +61,13 @@ QString RowStore::whereFilter(const std::optional<RowFilter>& filter, int param)
 }
 
 std::vector<RowId> RowStore::load(const std::optional<RowFilter>& filter) {
-    QString text = QStringLiteral("SELECT rowid FROM %1").arg(quotedTable_);
+    // A filtered view is read whole in the same pass (it is what the grid
+    // shows next); a whole table only by its ids, its rows when they are asked for.
+    QString text = QStringLiteral("SELECT rowid");
+    if (filter)
+        for (const FieldDef& f : schema_.fields)
+            text += QStringLiteral(", ") + sql::quoted(f.name);
+    text += QStringLiteral(" FROM ") + quotedTable_;
     if (filter)
         text += QStringLiteral(" WHERE ") + whereFilter(filter, 1);
     text += QStringLiteral(" ORDER BY ") + orderBy_;
@@ -69,8 +75,16 @@ std::vector<RowId> RowStore::load(const std::optional<RowFilter>& filter) {
     if (filter)
         st.bind(1, sql::fold(filter->value));
     std::vector<RowId> ids;
-    while (st.step())
-        ids.push_back(st.int64(0));
+    while (st.step()) {
+        const RowId id = st.int64(0);
+        ids.push_back(id);
+        if (filter && cache_.size() < cacheLimit) {
+            Row row(schema_.fields.size());
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = column(st, int(i) + 1, int(i));
+            cache_.insert(id, std::move(row));
+        }
+    }
     st.reset();
     return ids;
 }
