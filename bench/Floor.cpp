@@ -63,9 +63,17 @@ void Floor::startUp(const QString& tablesDir, std::unique_ptr<QMainWindow>& wind
     QApplication::processEvents();
 }
 
-QStringList Floor::switchTo(int dishIndex) {
-    sql::Statement dish(*dishes_, "SELECT Name FROM Dishes ORDER BY Name LIMIT 1 OFFSET ?1");
-    dish.bind(1, std::int32_t(dishIndex));
+QStringList Floor::dishNames() {
+    sql::Statement all(*dishes_, "SELECT Name FROM Dishes ORDER BY Name");
+    QStringList names;
+    while (all.step())
+        names << all.text(0);
+    return names;
+}
+
+QStringList Floor::switchTo(const QString& name) {
+    sql::Statement dish(*dishes_, "SELECT Name, Portions, Category FROM Dishes WHERE Name = ?1");
+    dish.bind(1, name);
     QStringList out;
     if (!dish.step())
         return out;
@@ -73,7 +81,13 @@ QStringList Floor::switchTo(int dishIndex) {
         *recipes_, "SELECT Product, Count FROM Recipes WHERE casefold(Dish) = ?1 ORDER BY rowid");
     lines.bind(1, sql::fold(dish.text(0)));
     while (lines.step())
-        out << lines.text(0) + QString::number(lines.real(1));
+        out << lines.text(0) << QString::number(lines.real(1));
+    if (rows_) {
+        rows_->setRowCount(0);
+        for (qsizetype i = 0; i + 1 < out.size(); i += 2)
+            rows_->appendRow({new QStandardItem(out[i]), new QStandardItem(out[i + 1])});
+        grid_->setCurrentIndex(rows_->index(0, 0));
+    }
     return out;
 }
 

@@ -20,9 +20,10 @@ public:
     // checks them, reads the first screen of products and dishes and the first
     // dish's ingredient rows.
     static void startUp(const QString& tablesDir, std::unique_ptr<QMainWindow>& window);
-    // Reads a dish by its position in name order and its ingredient rows, and
-    // shows them in a stock table view.
-    QStringList switchTo(int dishIndex);
+    // The dish names in name order, as a grid of dishes holds them.
+    QStringList dishNames();
+    // Reads a dish and its ingredient rows, and shows them in a stock table view.
+    QStringList switchTo(const QString& dish);
     // The report of one dish for ten persons, shown in a text box.
     QStringList estimate(const QString& dish);
     // The window part of the work, with stock widgets: a grid for the

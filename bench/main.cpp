@@ -74,17 +74,18 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
     Floor floor(tables);
     floor.showBox();
     const int dishCount = form.DishesTbl.rowCount();
+    const QStringList names = floor.dishNames();
     auto* ingredients = form.findChild<QAbstractItemView*>("DBGrid3")->model();
-    rows << Result{
-        operations[1],
-        measure::medianMs(reps,
-                          [&](int i) {
-                              form.DishesTbl.moveToRow((i * 7919 + 13) % dishCount);
-                              for (int r = 0; r < ingredients->rowCount(); ++r)
-                                  for (int c = 0; c < ingredients->columnCount(); ++c)
-                                      ingredients->index(r, c).data();
-                          }),
-        measure::medianMs(reps, [&](int i) { floor.switchTo((i * 7919 + 13) % dishCount); })};
+    rows << Result{operations[1],
+                   measure::medianMs(reps,
+                                     [&](int i) {
+                                         form.DishesTbl.moveToRow((i * 7919 + 13) % dishCount);
+                                         for (int r = 0; r < ingredients->rowCount(); ++r)
+                                             for (int c = 0; c < ingredients->columnCount(); ++c)
+                                                 ingredients->index(r, c).data();
+                                     }),
+                   measure::medianMs(
+                       reps, [&](int i) { floor.switchTo(names[(i * 7919 + 13) % dishCount]); })};
 
     auto* button = form.findChild<QPushButton*>("Button1");
     rows << Result{operations[2],

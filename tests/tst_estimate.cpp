@@ -3,22 +3,12 @@
 #include "Formats.h"
 #include "Money.h"
 #include "Report.h"
+#include "TestUtil.h"
 
 #include <QtTest>
 #include <limits>
 
 using namespace estimate;
-
-namespace {
-template <typename F> QString errorOf(F&& f) {
-    try {
-        f();
-    } catch (const DatabaseError& e) {
-        return e.message();
-    }
-    return {};
-}
-} // namespace
 
 class TestEstimate : public QObject {
     Q_OBJECT

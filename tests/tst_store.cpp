@@ -2,22 +2,13 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "Table.h"
+#include "TestUtil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-// Runs an operation and returns the error text, or an empty string.
-template <typename F> QString errorOf(F&& f) {
-    try {
-        f();
-    } catch (const DatabaseError& e) {
-        return e.message();
-    }
-    return {};
-}
 
 QString stateName(Table::State s) {
     switch (s) {

@@ -155,14 +155,7 @@ void DBGridModel::onAboutToInsert(int row) {
 }
 
 void DBGridModel::onRowInserted() {
-    if (std::exchange(pending_, Pending::None) == Pending::Insert) {
-        rows_ = tableRows();
-        endInsertRows();
-    } else if (tableRows() != rows_) {
-        onReset();
-    } else if (rows_ > 0) {
-        emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
-    }
+    finishRowChange(Pending::Insert);
 }
 
 void DBGridModel::onAboutToRemove(int row) {
@@ -174,9 +167,16 @@ void DBGridModel::onAboutToRemove(int row) {
 }
 
 void DBGridModel::onRowRemoved() {
-    if (std::exchange(pending_, Pending::None) == Pending::Remove) {
+    finishRowChange(Pending::Remove);
+}
+
+void DBGridModel::finishRowChange(Pending kind) {
+    if (std::exchange(pending_, Pending::None) == kind) {
         rows_ = tableRows();
-        endRemoveRows();
+        if (kind == Pending::Insert)
+            endInsertRows();
+        else
+            endRemoveRows();
     } else if (tableRows() != rows_) {
         onReset();
     } else if (rows_ > 0) {

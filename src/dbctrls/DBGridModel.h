@@ -43,6 +43,8 @@ private:
     void onRowInserted();
     void onAboutToRemove(int row);
     void onRowRemoved();
+    enum class Pending { None, Insert, Remove };
+    void finishRowChange(Pending kind);
     void onRowChanged(int row);
     void onIndicator();
 
@@ -51,6 +53,6 @@ private:
     std::vector<int> fields_;
     int rows_ = 0;
     int indicatorRow_ = -1;
-    enum class Pending { None, Insert, Remove } pending_ = Pending::None;
+    Pending pending_ = Pending::None;
     QChar decimal_;
 };

@@ -148,6 +148,16 @@ std::optional<RowId> RowStore::find(int field, const Value& value, bool caseInse
     return found;
 }
 
+// Runs a bound statement as one committed transaction; how many rows it changed.
+int RowStore::commit(sql::Statement& st) {
+    sql::Transaction tx(*conn_);
+    st.run();
+    const int changed = sqlite3_changes(conn_->handle());
+    st.reset();
+    tx.commit();
+    return changed;
+}
+
 RowId RowStore::insert(const Row& row) {
     QStringList cols, params;
     for (size_t i = 0; i < schema_.fields.size(); ++i) {
@@ -158,11 +168,8 @@ RowId RowStore::insert(const Row& row) {
                                      .arg(quotedTable_, cols.join(u", "), params.join(u", ")));
     for (size_t i = 0; i < row.size(); ++i)
         st.bind(int(i) + 1, row[i]);
-    sql::Transaction tx(*conn_);
-    st.run();
+    commit(st);
     const RowId id = sqlite3_last_insert_rowid(conn_->handle());
-    st.reset();
-    tx.commit();
     cache_.insert(id, row);
     return id;
 }
@@ -179,10 +186,7 @@ void RowStore::update(RowId id, const Row& row) {
         st.bind(int(i) + 1, row[i]);
     st.bindInt64(idParam, id);
     cache_.remove(id);
-    sql::Transaction tx(*conn_);
-    st.run();
-    st.reset();
-    tx.commit();
+    commit(st);
     cache_.insert(id, row);
 }
 
@@ -191,10 +195,7 @@ void RowStore::remove(RowId id) {
         cached(deleteSt_, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedTable_));
     st.bindInt64(1, id);
     cache_.remove(id);
-    sql::Transaction tx(*conn_);
-    st.run();
-    st.reset();
-    tx.commit();
+    commit(st);
 }
 
 int RowStore::removeWhere(int field, const QString& value) {
@@ -202,11 +203,7 @@ int RowStore::removeWhere(int field, const QString& value) {
                                   .arg(quotedTable_, whereFilter(RowFilter{field, value}, 1)));
     st.bind(1, sql::fold(value));
     cache_.clear();
-    sql::Transaction tx(*conn_);
-    st.run();
-    const int n = sqlite3_changes(conn_->handle());
-    tx.commit();
-    return n;
+    return commit(st);
 }
 
 int RowStore::updateWhere(int field, const QString& value, int setField, const Value& newValue) {
@@ -217,11 +214,7 @@ int RowStore::updateWhere(int field, const QString& value, int setField, const V
     st.bind(1, sql::fold(value));
     st.bind(2, newValue);
     cache_.clear();
-    sql::Transaction tx(*conn_);
-    st.run();
-    const int n = sqlite3_changes(conn_->handle());
-    tx.commit();
-    return n;
+    return commit(st);
 }
 
 bool RowStore::before(RowId a, const Row& ra, RowId b, const Row& rb) const {

@@ -55,6 +55,7 @@ private:
     sql::Statement& cached(std::optional<sql::Statement>& slot, const QString& text);
     // A statement prepared once per text and kept for the life of the table.
     sql::Statement& prepared(const QString& text);
+    int commit(sql::Statement& st);
 
     std::unique_ptr<sql::Connection> conn_;
     QString table_;
