@@ -35,6 +35,10 @@ RowStore::RowStore(std::unique_ptr<sql::Connection> conn, const QString& table, 
     }
     order << QStringLiteral("rowid");
     orderBy_ = order.join(u", ");
+    QStringList columns;
+    for (const FieldDef& f : schema_.fields)
+        columns << sql::quoted(f.name);
+    columnList_ = columns.join(u", ");
 }
 
 sql::Statement& RowStore::cached(std::optional<sql::Statement>& slot, const QString& text) {
@@ -65,8 +69,7 @@ std::vector<RowId> RowStore::load(const std::optional<RowFilter>& filter) {
     // shows next); a whole table only by its ids, its rows when they are asked for.
     QString text = QStringLiteral("SELECT rowid");
     if (filter)
-        for (const FieldDef& f : schema_.fields)
-            text += QStringLiteral(", ") + sql::quoted(f.name);
+        text += QStringLiteral(", ") + columnList_;
     text += QStringLiteral(" FROM ") + quotedTable_;
     if (filter)
         text += QStringLiteral(" WHERE ") + whereFilter(filter, 1);
@@ -78,15 +81,18 @@ std::vector<RowId> RowStore::load(const std::optional<RowFilter>& filter) {
     while (st.step()) {
         const RowId id = st.int64(0);
         ids.push_back(id);
-        if (filter && cache_.size() < cacheLimit) {
-            Row row(schema_.fields.size());
-            for (size_t i = 0; i < row.size(); ++i)
-                row[i] = column(st, int(i) + 1, int(i));
-            cache_.insert(id, std::move(row));
-        }
+        if (filter && cache_.size() < cacheLimit)
+            cache_.insert(id, rowFrom(st, 1));
     }
     st.reset();
     return ids;
+}
+
+Row RowStore::rowFrom(sql::Statement& st, int firstColumn) const {
+    Row row(schema_.fields.size());
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = column(st, firstColumn + int(i), int(i));
+    return row;
 }
 
 Value RowStore::column(sql::Statement& st, int col, int field) const {
@@ -111,17 +117,11 @@ const Row& RowStore::read(RowId id) {
         return *it;
     if (cache_.size() >= cacheLimit)
         cache_.clear();
-    QStringList cols;
-    for (const FieldDef& f : schema_.fields)
-        cols << sql::quoted(f.name);
-    auto& st = cached(
-        readSt_,
-        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(cols.join(u", "), quotedTable_));
+    auto& st =
+        cached(readSt_,
+               QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(columnList_, quotedTable_));
     st.bindInt64(1, id);
-    Row row(schema_.fields.size());
-    if (st.step())
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = column(st, int(i), int(i));
+    Row row = st.step() ? rowFrom(st, 0) : Row(schema_.fields.size());
     st.reset();
     return *cache_.insert(id, std::move(row));
 }
@@ -131,7 +131,8 @@ std::optional<RowId> RowStore::find(int field, const Value& value, bool caseInse
     if (value.isNull())
         return std::nullopt;
     const QString col = sql::quoted(schema_.fields.at(size_t(field)).name);
-    QString text = QStringLiteral("SELECT rowid FROM %1 WHERE ").arg(quotedTable_);
+    // The row found is read in the same step: it is what the caller shows next.
+    QString text = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE ").arg(columnList_, quotedTable_);
     text += caseInsensitive ? QStringLiteral("casefold(%1) = ?1").arg(col)
                             : QStringLiteral("%1 = ?1").arg(col);
     if (filter)
@@ -142,8 +143,10 @@ std::optional<RowId> RowStore::find(int field, const Value& value, bool caseInse
     if (filter)
         st.bind(2, sql::fold(filter->value));
     std::optional<RowId> found;
-    if (st.step())
+    if (st.step()) {
         found = st.int64(0);
+        cache_.insert(*found, rowFrom(st, 1));
+    }
     st.reset();
     return found;
 }

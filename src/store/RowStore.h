@@ -51,6 +51,7 @@ public:
 
 private:
     Value column(sql::Statement& st, int col, int field) const;
+    Row rowFrom(sql::Statement& st, int firstColumn) const;
     QString whereFilter(const std::optional<RowFilter>& filter, int param) const;
     sql::Statement& cached(std::optional<sql::Statement>& slot, const QString& text);
     // A statement prepared once per text and kept for the life of the table.
@@ -63,6 +64,7 @@ private:
     TableSchema schema_;
     std::vector<int> keyIndexes_;
     QString orderBy_;
+    QString columnList_;
     QHash<RowId, Row> cache_;
     std::optional<sql::Statement> readSt_, insertSt_, updateSt_, deleteSt_;
     std::map<QString, std::unique_ptr<sql::Statement>> statements_;
