@@ -1,5 +1,6 @@
 // The estimate's arithmetic and formats.
 #include "DatabaseError.h"
+#include "ExampleReport.h"
 #include "Formats.h"
 #include "Money.h"
 #include "Report.h"
@@ -148,16 +149,8 @@ private slots:
             lines << report::ingredientLine(it.name, it.count * batches, it.unit, cost, decimal);
         }
         lines << "" << report::totalLine(total, decimal);
-        QString expected = "ГОТОВИМ: Блины\n"
-                           "Порций на 10 персон: 3\n"
-                           "\n"
-                           "Мука             ..    1.5 кг ..  45.00\n"
-                           "Молоко           ..    3.0 л  ..  76.50\n"
-                           "Яйцо             ..    6.0 шт ..  24.90\n"
-                           "\n"
-                           "Сумма: 146.40 руб";
-        expected.replace(QRegularExpression("(\\d)\\.(\\d)"), QString("\\1") + decimal + "\\2");
-        QCOMPARE(lines.join('\n'), expected);
+        const QString expected = (blinyHeading + blinyLines + blinyTotal).join('\n');
+        QCOMPARE(lines.join('\n'), withDecimal(expected, decimal));
         for (int i = 3; i < 6; ++i)
             QCOMPARE(lines[i].size(), 39);
     }

@@ -1,4 +1,5 @@
 // The estimate drawn up through the window: button, persons field and report box.
+#include "ExampleReport.h"
 #include "GuiHelpers.h"
 
 #include <QLineEdit>
@@ -33,11 +34,8 @@ class TestEstimateWindow : public QObject {
 
     void press() { QTest::mouseClick(w->get<QPushButton>("Button1"), Qt::LeftButton); }
 
-    QString withSep(QString text) const {
-        // The report's numbers use the user's decimal separator.
-        static const QRegularExpression number("(\\d)\\.(\\d)");
-        return text.replace(number, QString("\\1") + sep + "\\2");
-    }
+    // The report's numbers use the user's decimal separator.
+    QString withSep(const QString& text) const { return withDecimal(text, sep); }
 
 private slots:
     void initTestCase() {
@@ -55,14 +53,7 @@ private slots:
         blini();
         press();
         QCOMPARE(f().decimalSeparator(), sep);
-        QCOMPARE(w->memo(), withSep("ГОТОВИМ: Блины\n"
-                                    "Порций на 10 персон: 3\n"
-                                    "\n"
-                                    "Мука             ..    1.5 кг ..  45.00\n"
-                                    "Молоко           ..    3.0 л  ..  76.50\n"
-                                    "Яйцо             ..    6.0 шт ..  24.90\n"
-                                    "\n"
-                                    "Сумма: 146.40 руб"));
+        QCOMPARE(w->memo(), withSep((blinyHeading + blinyLines + blinyTotal).join('\n')));
         // The walk leaves the ingredient view on its last row, the products on the last found.
         QCOMPARE(f().RecipesTbl.fieldByName("Product").asString(), QString("Яйцо"));
         QCOMPARE(f().ProductsTbl.fieldByName("Name").asString(), QString("Яйцо"));
@@ -125,14 +116,8 @@ private slots:
         addIngredient(f(), "Блины", "Мука", 0.1);
         f().DishesTbl.first();
         press();
-        QCOMPARE(w->memo(), withSep("ГОТОВИМ: Блины\n"
-                                    "Порций на 10 персон: 3\n"
-                                    "\n"
-                                    "Мука             ..    1.5 кг ..  45.00\n"
-                                    "Молоко           ..    3.0 л  ..  76.50\n"
-                                    "Яйцо             ..    6.0 шт ..  24.90\n"
-                                    "ОШИБКА!!!\n"
-                                    "Нет данных о необходимом продукте: Сметана"));
+        const QStringList stop = {"ОШИБКА!!!", "Нет данных о необходимом продукте: Сметана"};
+        QCOMPARE(w->memo(), withSep((blinyHeading + blinyLines + stop).join('\n')));
     }
 
     void productFoundWhateverTheLetterCase() {

@@ -4,6 +4,8 @@
 #include "Table.h"
 
 #include <QMainWindow>
+
+class QComboBox;
 #include <memory>
 
 namespace Ui {
@@ -54,6 +56,7 @@ private:
     void ComboBox2Change();
     void ComboBox3Change();
     void ProductsTblAfterScroll(Table& dataSet);
+    void storePick(QComboBox* box, Table& table, const QString& field);
 
     // Keeping ingredient rows in step with their dish.
     void RecipesTblAfterInsert(Table& dataSet);

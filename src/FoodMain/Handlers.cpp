@@ -40,12 +40,17 @@ void TMainForm::ComboBox1Change() {
     }
 }
 
-void TMainForm::ComboBox2Change() {
-    if (ui->ComboBox2->currentIndex() < 0)
+// A picked item is a command: it goes into the current row, which is stored.
+void TMainForm::storePick(QComboBox* box, Table& table, const QString& field) {
+    if (box->currentIndex() < 0)
         return;
-    DishesTbl.edit();
-    DishesTbl.fieldByName(QStringLiteral("Category")).setValue(ui->ComboBox2->currentText());
-    DishesTbl.post();
+    table.edit(); // on an empty view this starts a row, whose scroll clears the box
+    table.fieldByName(field).setValue(box->currentText());
+    table.post();
+}
+
+void TMainForm::ComboBox2Change() {
+    storePick(ui->ComboBox2, DishesTbl, QStringLiteral("Category"));
 }
 
 void TMainForm::ProductsTblAfterScroll(Table&) {
@@ -53,11 +58,7 @@ void TMainForm::ProductsTblAfterScroll(Table&) {
 }
 
 void TMainForm::ComboBox3Change() {
-    if (ui->ComboBox3->currentIndex() < 0)
-        return;
-    ProductsTbl.edit();
-    ProductsTbl.fieldByName(QStringLiteral("Unit")).setValue(ui->ComboBox3->currentText());
-    ProductsTbl.post();
+    storePick(ui->ComboBox3, ProductsTbl, QStringLiteral("Unit"));
 }
 
 // A new ingredient row belongs to the current dish.
