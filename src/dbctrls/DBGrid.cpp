@@ -11,11 +11,12 @@
 #include <QPainter>
 
 GridHeader::GridHeader(Qt::Orientation orientation, QWidget* parent)
-    : QHeaderView(orientation, parent) {
-    connect(this, &QHeaderView::headerDataChanged, this, [this](Qt::Orientation o, int, int) {
-        if (o == Qt::Horizontal)
-            measured_.clear();
-    });
+    : QHeaderView(orientation, parent) {}
+
+void GridHeader::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        measured_.clear();
+    QHeaderView::changeEvent(event);
 }
 
 // Row headers all have the same size; column titles are measured once.

@@ -17,6 +17,7 @@ public:
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
+    void changeEvent(QEvent* event) override;
 
 private:
     mutable QList<QSize> measured_;
