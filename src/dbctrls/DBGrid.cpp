@@ -34,7 +34,13 @@ QSize GridHeader::sectionSizeFromContents(int logicalIndex) const {
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
     setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
     setVerticalHeader(new GridHeader(Qt::Vertical, this));
-    setItemDelegate(new DBGridDelegate(this));
+    auto* delegate = new DBGridDelegate(this);
+    setItemDelegate(delegate);
+    // The view closes its editor itself after Enter, Escape or a click elsewhere.
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+        if (editor == editor_)
+            editor_ = nullptr;
+    });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
