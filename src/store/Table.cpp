@@ -275,11 +275,8 @@ void Table::moveToRow(int row) {
         viewIndex = row - 1;
     const RowId target = view_[size_t(viewIndex)];
     checkBrowseMode();
-    const auto it = std::find(view_.begin(), view_.end(), target);
-    if (it == view_.end())
-        return;
-    const int index = int(it - view_.begin());
-    if (index == cur_)
+    const int index = indexOf(target);
+    if (index < 0 || index == cur_)
         return;
     cur_ = index;
     bof_ = eof_ = false;
@@ -520,10 +517,8 @@ void Table::refresh() {
     const int oldIndex = cur_;
     reload();
     int index = oldIndex;
-    if (keep) {
-        if (const auto it = std::find(view_.begin(), view_.end(), *keep); it != view_.end())
-            index = int(it - view_.begin());
-    }
+    if (keep && indexOf(*keep) >= 0)
+        index = indexOf(*keep);
     settle(index);
     notify(TableChange::Kind::Reset);
 }
