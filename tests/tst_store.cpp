@@ -489,6 +489,27 @@ private slots:
             QCOMPARE(current(*r, "Product"), expected.first());
     }
 
+    void changesOfManyRows() {
+        auto r = unkeyed({{"Суп", "1"}, {"Борщ", "2"}, {"СУП", "3"}, {"суп", "4"}, {"Суп*", "5"}});
+        r->setFilter("Dish", "Борщ");
+        r->setFiltered(true);
+        r->edit();
+        r->fieldByName("Count").setValue(7.0);
+        log_.clear();
+        // Rows outside the view count too; the pending row is stored first.
+        QCOMPARE(r->updateWhere("Dish", "суп", "Dish", "Щи"), 3);
+        QCOMPARE(log_.join(','), QString("post,scroll"));
+        QCOMPARE(r->fieldByName("Count").asDouble(), 7.0);
+        r->setFiltered(false);
+        QCOMPARE(rows(*r, "Dish"), QStringList({"Щи", "Борщ", "Щи", "Щи", "Суп*"}));
+        QCOMPARE(r->removeWhere("Dish", "щи"), 3);
+        QCOMPARE(rows(*r, "Product"), QStringList({"2", "5"}));
+        QCOMPARE(r->removeWhere("Dish", "нет такого"), 0);
+        QCOMPARE(errorOf([&] { r->updateWhere("Dish", "Борщ", "Dish", Value()); }),
+                 QString("Field 'Dish' must have a value"));
+        QCOMPARE(rows(*r, "Dish"), QStringList({"Борщ", "Суп*"}));
+    }
+
     void keysCountLetterCase() {
         auto t = keyed({"Суп"});
         t->append();
