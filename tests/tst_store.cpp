@@ -510,6 +510,27 @@ private slots:
         QCOMPARE(rows(*r, "Dish"), QStringList({"Борщ", "Суп*"}));
     }
 
+    void prefixSearch_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("row");
+        // Rows in key order: Масло, Мука, Яйцо, молоко, молоко%
+        QTest::newRow("first in table order, letter case ignored") << "м" << 0;
+        QTest::newRow("lower-case row found by upper-case text") << "МОЛ" << 3;
+        QTest::newRow("longer prefix") << "мук" << 1;
+        QTest::newRow("whole name") << "яйцо" << 2;
+        QTest::newRow("percent is a character") << "молоко%" << 4;
+        QTest::newRow("nothing") << "х" << -1;
+    }
+
+    void prefixSearch() {
+        QFETCH(QString, prefix);
+        QFETCH(int, row);
+        auto t = keyed({"Мука", "молоко", "Яйцо", "Масло", "молоко%"});
+        QCOMPARE(rows(*t), QStringList({"Масло", "Мука", "Яйцо", "молоко", "молоко%"}));
+        QCOMPARE(t->findPrefix("Name", prefix), row);
+        QCOMPARE(current(*t), QString("Масло")); // nothing moved
+    }
+
     void keysCountLetterCase() {
         auto t = keyed({"Суп"});
         t->append();

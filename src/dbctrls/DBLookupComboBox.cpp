@@ -1,6 +1,5 @@
 #include "DBLookupComboBox.h"
 
-#include "Connection.h"
 #include "ErrorBox.h"
 
 #include <QAbstractItemView>
@@ -163,14 +162,14 @@ void DBLookupComboBox::keyPressEvent(QKeyEvent* event) {
         lastKey_.start();
         if (typed_.size() + text.size() <= typeAheadMax)
             typed_ += text;
-        const QString prefix = sql::fold(typed_);
-        for (int row = 0; row < n; ++row) {
-            if (sql::fold(model_->name(row)).startsWith(prefix)) {
-                pick(row);
-                return event->accept();
-            }
-        }
-        QApplication::beep();
+        int row = -1;
+        guarded([&] {
+            row = list_ ? list_->table().findPrefix(property("listField").toString(), typed_) : -1;
+        });
+        if (row >= 0)
+            pick(row);
+        else
+            QApplication::beep();
         return event->accept();
     }
     QComboBox::keyPressEvent(event);

@@ -151,6 +151,31 @@ std::optional<RowId> RowStore::find(int field, const Value& value, bool caseInse
     return found;
 }
 
+std::optional<RowId> RowStore::findPrefix(int field, const QString& prefix,
+                                          const std::optional<RowFilter>& filter) {
+    // The folded values from the prefix up to the prefix followed by the
+    // highest character: a range of the fold index.
+    const QString col = sql::quoted(schema_.fields.at(size_t(field)).name);
+    QString text = QStringLiteral("SELECT rowid FROM %1 WHERE casefold(%2) >= ?1 AND "
+                                  "casefold(%2) < ?2")
+                       .arg(quotedTable_, col);
+    if (filter)
+        text += QStringLiteral(" AND ") + whereFilter(filter, 3);
+    text += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(orderBy_);
+    sql::Statement& st = prepared(text);
+    const QString low = sql::fold(prefix);
+    st.bind(1, low);
+    static constexpr char32_t highest = 0x10FFFF;
+    st.bind(2, low + QString::fromUcs4(&highest, 1));
+    if (filter)
+        st.bind(3, sql::fold(filter->value));
+    std::optional<RowId> found;
+    if (st.step())
+        found = st.int64(0);
+    st.reset();
+    return found;
+}
+
 // Runs a bound statement as one committed transaction; how many rows it changed.
 int RowStore::commit(sql::Statement& st) {
     sql::Transaction tx(*conn_);

@@ -38,6 +38,10 @@ public:
     std::optional<RowId> find(int field, const Value& value, bool caseInsensitive,
                               const std::optional<RowFilter>& filter);
 
+    // First row in the table's order whose field starts with prefix, letter case ignored.
+    std::optional<RowId> findPrefix(int field, const QString& prefix,
+                                    const std::optional<RowFilter>& filter);
+
     RowId insert(const Row& row);
     void update(RowId id, const Row& row);
     void remove(RowId id);

@@ -88,6 +88,9 @@ public:
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
     bool locate(const QString& field, const Value& value, bool caseInsensitive);
+    // The first displayed row whose field starts with prefix, letter case
+    // ignored, or -1; nothing moves.
+    int findPrefix(const QString& field, const QString& prefix);
 
     // Changing.
     void edit();
