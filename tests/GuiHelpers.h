@@ -194,8 +194,4 @@ inline void pickItem(QComboBox* box, int index) {
     QTRY_VERIFY(!view->isVisible());
 }
 
-inline int indexOf(QComboBox* box, const QString& text) {
-    return box->findText(text);
-}
-
 } // namespace gui

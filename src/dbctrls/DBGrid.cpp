@@ -101,10 +101,6 @@ void DBGrid::setDataSource(DataSource* source) {
     syncToTable();
 }
 
-DataSource* DBGrid::dataSource() const {
-    return model_ ? model_->dataSource() : nullptr;
-}
-
 Table* DBGrid::table() const {
     return model_ ? &model_->dataSource()->table() : nullptr;
 }

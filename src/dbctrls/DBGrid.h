@@ -38,7 +38,6 @@ public:
     explicit DBGrid(QWidget* parent = nullptr);
 
     void setDataSource(DataSource* source);
-    DataSource* dataSource() const;
     DBGridModel* gridModel() const { return model_; }
 
     // Hands the cell's typed text to the field.
