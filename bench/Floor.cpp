@@ -122,43 +122,30 @@ QStringList Floor::estimate(const QString& name) {
     return report;
 }
 
-void Floor::storePortions(const QString& dish, int portions) {
-    sql::Statement st(*dishes_, "UPDATE Dishes SET Portions = ?1 WHERE Name = ?2");
-    st.bind(1, std::int32_t(portions));
-    st.bind(2, dish);
-    sql::Transaction tx(*dishes_);
+namespace {
+// One statement with its values, as one durable transaction.
+void commit(sql::Connection& conn, const char* text, const QList<Value>& values) {
+    sql::Statement st(conn, QString::fromUtf8(text));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        st.bind(int(i) + 1, values[i]);
+    sql::Transaction tx(conn);
     st.run();
     tx.commit();
+}
+} // namespace
+
+void Floor::storePortions(const QString& dish, int portions) {
+    commit(*dishes_, "UPDATE Dishes SET Portions = ?1 WHERE Name = ?2",
+           {std::int32_t(portions), dish});
 }
 
 void Floor::deleteDish(const QString& dish) {
-    {
-        sql::Statement st(*recipes_, "DELETE FROM Recipes WHERE casefold(Dish) = ?1");
-        st.bind(1, sql::fold(dish));
-        sql::Transaction tx(*recipes_);
-        st.run();
-        tx.commit();
-    }
-    sql::Statement st(*dishes_, "DELETE FROM Dishes WHERE Name = ?1");
-    st.bind(1, dish);
-    sql::Transaction tx(*dishes_);
-    st.run();
-    tx.commit();
+    commit(*recipes_, "DELETE FROM Recipes WHERE casefold(Dish) = ?1", {sql::fold(dish)});
+    commit(*dishes_, "DELETE FROM Dishes WHERE Name = ?1", {dish});
 }
 
 void Floor::renameDish(const QString& from, const QString& to) {
-    {
-        sql::Statement st(*dishes_, "UPDATE Dishes SET Name = ?2 WHERE Name = ?1");
-        st.bind(1, from);
-        st.bind(2, to);
-        sql::Transaction tx(*dishes_);
-        st.run();
-        tx.commit();
-    }
-    sql::Statement st(*recipes_, "UPDATE Recipes SET Dish = ?2 WHERE casefold(Dish) = ?1");
-    st.bind(1, sql::fold(from));
-    st.bind(2, to);
-    sql::Transaction tx(*recipes_);
-    st.run();
-    tx.commit();
+    commit(*dishes_, "UPDATE Dishes SET Name = ?2 WHERE Name = ?1", {from, to});
+    commit(*recipes_, "UPDATE Recipes SET Dish = ?2 WHERE casefold(Dish) = ?1",
+           {sql::fold(from), to});
 }
