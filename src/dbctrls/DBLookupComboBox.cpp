@@ -51,6 +51,9 @@ QVariant LookupListModel::data(const QModelIndex& index, int role) const {
 
 DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent) {
     setMaxVisibleItems(7);
+    // Styles that open the list in place (Fusion among them) would show every
+    // row at once; the list drops down below the box, seven rows high.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
     auto* view = new QListView(this);
@@ -59,7 +62,7 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent) {
     connect(this, &QComboBox::activated, this, &DBLookupComboBox::pick);
     connect(this, &QComboBox::highlighted, this, [this](int row) {
         if (list_ && !refreshing_)
-            guarded([&] { list_->table().moveToRow(row); });
+            moveListTo(row);
     });
 }
 
@@ -73,33 +76,77 @@ QString DBLookupComboBox::keyField() const {
 void DBLookupComboBox::setSources(DataSource* data, DataSource* list) {
     data_ = data;
     list_ = list;
+    shown_.reset();
     model_ = new LookupListModel(list, property("listField").toString(), this);
     setModel(model_);
     // A reset is followed by a change of the current row: one signal serves both.
-    connect(data, &DataSource::currentChanged, this, &DBLookupComboBox::refreshShown);
+    connect(data, &DataSource::currentChanged, this, &DBLookupComboBox::followData);
     connect(data, &DataSource::rowChanged, this, [this](int, int field) {
         if (field < 0 || data_->table().fieldDef(field).name == dataField())
-            refreshShown();
+            followData();
     });
-    connect(list, &DataSource::reset, this, &DBLookupComboBox::refreshShown);
-    refreshShown();
+    // The list model hears of these first (it was connected before).
+    connect(list, &DataSource::reset, this, &DBLookupComboBox::placeShown);
+    connect(list, &DataSource::rowInserted, this, &DBLookupComboBox::placeShown);
+    connect(list, &DataSource::rowRemoved, this, &DBLookupComboBox::placeShown);
+    connect(list, &DataSource::rowChanged, this, &DBLookupComboBox::placeShown);
+    followData();
 }
 
-// Shows the current row's value, moving the list table to the row that has it.
-void DBLookupComboBox::refreshShown() {
+Value DBLookupComboBox::dataValue() const {
+    try {
+        const Table& data = data_->table();
+        const int f = data.isOpen() ? data.fieldIndex(dataField()) : -1;
+        return f >= 0 ? data.value(f) : Value();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void DBLookupComboBox::followData() {
+    if (!data_ || !list_ || refreshing_)
+        return;
+    const Value v = dataValue();
+    if (shown_ && *shown_ == v) {
+        placeShown();
+        return;
+    }
+    shown_ = v;
+    refreshing_ = true;
+    int row = -1;
+    Table& list = list_->table();
+    if (!v.isNull() && list.isOpen()) {
+        try {
+            if (list.locate(keyField(), v, false))
+                row = list.currentRow();
+        } catch (const std::exception&) {
+            // A pending row of the list table that cannot be stored: the list
+            // table stays where it is, and the value shows where it stands.
+            try {
+                row = list.findRow(keyField(), v, false);
+            } catch (const std::exception&) {
+                row = -1;
+            }
+        }
+    }
+    setCurrentIndex(row);
+    refreshing_ = false;
+}
+
+void DBLookupComboBox::placeShown() {
     if (!data_ || !list_ || refreshing_)
         return;
     refreshing_ = true;
-    int shown = -1;
-    guarded([&] {
-        Table& data = data_->table();
-        Table& list = list_->table();
-        const int f = data.isOpen() ? data.fieldIndex(dataField()) : -1;
-        const Value v = f >= 0 ? data.value(f) : Value();
-        if (!v.isNull() && list.isOpen() && list.locate(keyField(), v, false))
-            shown = list.currentRow();
-    });
-    setCurrentIndex(shown);
+    int row = -1;
+    Table& list = list_->table();
+    if (shown_ && !shown_->isNull() && list.isOpen()) {
+        try {
+            row = list.findRow(keyField(), *shown_, false);
+        } catch (const std::exception&) {
+            row = -1;
+        }
+    }
+    setCurrentIndex(row);
     refreshing_ = false;
 }
 
@@ -112,15 +159,22 @@ void DBLookupComboBox::pick(int row) {
         data.edit();
         data.fieldByName(dataField()).setValue(name);
     });
-    refreshShown();
+    followData();
+}
+
+// Moving in the list moves the list table, when it can move: a pending row of
+// its own that cannot be stored keeps it where it is, and that row's error is
+// the business of the list table's own page, not of this box.
+void DBLookupComboBox::moveListTo(int row) {
+    try {
+        list_->table().moveToRow(row);
+    } catch (const std::exception&) {
+    }
 }
 
 void DBLookupComboBox::showPopup() {
-    if (list_ && list_->table().isOpen() && model_->rowCount() > 0) {
-        const int row = currentIndex() >= 0 ? currentIndex() : 0;
-        if (!guarded([&] { list_->table().moveToRow(row); }))
-            return;
-    }
+    if (list_ && list_->table().isOpen() && model_->rowCount() > 0)
+        moveListTo(currentIndex() >= 0 ? currentIndex() : 0);
     QComboBox::showPopup();
 }
 

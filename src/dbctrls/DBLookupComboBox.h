@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <optional>
 
 // The names of the list table's rows, read as the list asks for them.
 class LookupListModel : public QAbstractListModel {
@@ -24,10 +25,12 @@ private:
 };
 
 // Picks the value of a field (dataField of the data source) from the rows of
-// another table (listField of the list source, matched on keyField). Showing
-// a value moves the list table to it; picking writes it without posting.
-// Typing the start of a name (letter case ignored) picks the first match;
-// the typed text is forgotten after two seconds without a key.
+// another table (listField of the list source, matched on keyField). When the
+// data row's value changes, the list table moves to the row that has it;
+// rows coming and going in the list table only move the shown item, never
+// the list table. Picking writes the value without posting. Typing the start
+// of a name (letter case ignored) picks the first match; the typed text is
+// forgotten after two seconds without a key.
 class DBLookupComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -44,7 +47,14 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void refreshShown();
+    // The data row's value, when it differs from the one shown: show it and
+    // move the list table to it. A look-up that fails shows nothing.
+    void followData();
+    // The shown value's place in the list, which rows of the list table may
+    // have moved; the list table stays where it is.
+    void placeShown();
+    Value dataValue() const;
+    void moveListTo(int row);
     QString dataField() const;
     QString keyField() const;
 
@@ -52,6 +62,7 @@ private:
     QPointer<DataSource> list_;
     LookupListModel* model_ = nullptr;
     bool refreshing_ = false;
+    std::optional<Value> shown_; // the value last shown; none before the first
     QString typed_;
     QElapsedTimer lastKey_;
 };

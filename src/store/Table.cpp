@@ -312,6 +312,16 @@ int Table::findPrefix(const QString& field, const QString& prefix) {
     return index;
 }
 
+int Table::findRow(const QString& field, const Value& value, bool caseInsensitive) {
+    checkActive();
+    const Field f = fieldByName(field);
+    const auto id = store_->find(f.index(), value, caseInsensitive, activeFilter());
+    const int index = id ? indexOf(*id) : -1;
+    if (index >= 0 && state_ == State::Insert && index >= insertPos_)
+        return index + 1; // the row being inserted stands before it
+    return index;
+}
+
 // Where the row with this id stands in the view, or -1. The map from ids to
 // places is made when first asked for after the view changed, so a run of
 // look-ups over an unchanged view costs one pass.

@@ -91,6 +91,9 @@ public:
     // The first displayed row whose field starts with prefix, letter case
     // ignored, or -1; nothing moves.
     int findPrefix(const QString& field, const QString& prefix);
+    // The first displayed row whose field equals value (whole value), or -1;
+    // nothing moves and nothing pending is stored.
+    int findRow(const QString& field, const Value& value, bool caseInsensitive);
 
     // Changing.
     void edit();
