@@ -2,15 +2,15 @@
 
 #include "ErrorBox.h"
 #include "FieldText.h"
+#include "SelectorGuard.h"
 #include "ui_FoodMain.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 TMainForm::TMainForm(QWidget* parent) : TMainForm(QCoreApplication::applicationDirPath(), parent) {}
 
@@ -75,8 +75,21 @@ void TMainForm::bindControls() {
     ProductsTbl.AfterScroll = [this](Table& t) { ProductsTblAfterScroll(t); };
     DishesTbl.AfterScroll = [this](Table& t) { DishesTblAfterScroll(t); };
     DishesTbl.AfterPost = [this](Table& t) {
-        DishesTblAfterPost(t);
-        // A post that leaves another dish current (it left the category shown) is a move.
+        // A post that leaves another dish current (it left the category shown)
+        // is a move, whatever the rename of its rows did: the dish now current
+        // is recorded, or its next post would take the other dish's rows.
+        try {
+            DishesTblAfterPost(t);
+        } catch (...) {
+            if (!t.postedRowIsCurrent()) {
+                try {
+                    DishesTblAfterScroll(t);
+                } catch (...) {
+                    // the first error is the one the user sees
+                }
+            }
+            throw;
+        }
         if (!t.postedRowIsCurrent())
             DishesTblAfterScroll(t);
     };
@@ -90,6 +103,29 @@ void TMainForm::bindControls() {
             [this] { guarded([this] { ComboBox3Change(); }); });
     connect(ui->Button1, &QPushButton::clicked, this,
             [this] { guarded([this] { Button1Click(); }); });
+    for (QComboBox* box : {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3})
+        refuseWheel(box);
+    bindKeys();
+}
+
+// Tab moves between a grid's cells; Ctrl+Tab and Ctrl+Shift+Tab move to the
+// next and previous control from anywhere, grids included. Ctrl+PgDown and
+// Ctrl+PgUp switch the pages wherever the focus is.
+void TMainForm::bindKeys() {
+    auto bind = [this](QKeySequence keys, auto&& action) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { focusNextPrevChild(true); });
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+         [this] { focusNextPrevChild(false); });
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { focusNextPrevChild(false); });
+    auto turn = [this](int by) {
+        const int n = ui->PageControl1->count();
+        ui->PageControl1->setCurrentIndex((ui->PageControl1->currentIndex() + by + n) % n);
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [turn] { turn(1); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [turn] { turn(-1); });
 }
 
 void TMainForm::readDecimalSeparator() {
@@ -161,34 +197,4 @@ void TMainForm::PrepareTables() {
     if (!unopened.isEmpty())
         showErrorBox(QStringLiteral("Не удалось открыть таблицы; их файлы оставлены как были:\n") +
                      unopened.join(u'\n'));
-}
-
-void TMainForm::closeEvent(QCloseEvent* event) {
-    // A pending change is stored as moving off the row would store it; one
-    // that cannot be stored is not dropped without the user's word.
-    for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl}) {
-        if (!table->isOpen() || table->state() == Table::State::Browse)
-            continue;
-        try {
-            table->checkBrowseMode();
-        } catch (const std::exception& e) {
-            const QString why = dynamic_cast<const DatabaseError*>(&e)
-                                    ? static_cast<const DatabaseError&>(e).message()
-                                    : QString::fromLocal8Bit(e.what());
-            QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                            QStringLiteral("Изменение не сохранено: %1").arg(errorBoxText(why)),
-                            QMessageBox::NoButton, this);
-            box.setObjectName(QStringLiteral("UnsavedQuestion"));
-            QPushButton* back = box.addButton(QStringLiteral("Вернуться"), QMessageBox::RejectRole);
-            box.addButton(QStringLiteral("Закрыть без сохранения"), QMessageBox::DestructiveRole);
-            box.setDefaultButton(back);
-            box.exec();
-            if (box.clickedButton() == back) {
-                event->ignore();
-                return;
-            }
-            table->cancel();
-        }
-    }
-    QMainWindow::closeEvent(event);
 }

@@ -40,6 +40,9 @@ protected:
 
 private:
     void bindControls();
+    void bindKeys();
+    // What a pending row of a table is, in the user's words.
+    QString describePending(Table& table);
     void readDecimalSeparator();
 
     // Creation handler and the table set-up.

@@ -61,9 +61,13 @@ void TMainForm::ComboBox3Change() {
     storePick(ui->ComboBox3, ProductsTbl, QStringLiteral("Unit"));
 }
 
-// A new ingredient row belongs to the current dish.
+// A new ingredient row belongs to the current dish, under the name the dish is
+// stored with: a rename still being typed reaches the row when the dish is
+// stored, as it reaches the dish's other rows; a dish not stored yet has no
+// name to give.
 void TMainForm::RecipesTblAfterInsert(Table&) {
-    RecipesTbl.fieldByName(Dish).setValue(DishesTbl.fieldByName(Name).value());
+    const Field name = DishesTbl.fieldByName(Name);
+    RecipesTbl.fieldByName(Dish).setValue(DishesTbl.storedValue(name.index()));
 }
 
 // Before a dish is deleted: delete its ingredient rows, all in one step.

@@ -98,6 +98,7 @@ void DBGrid::setDataSource(DataSource* source) {
     });
     connect(source, &DataSource::updateRecord, this, &DBGrid::commitEditor);
     connect(source, &DataSource::focusField, this, &DBGrid::onFocusField);
+    connect(source, &DataSource::focusRequested, this, &DBGrid::takeFocusOnCurrentRow);
     syncToTable();
 }
 
@@ -309,6 +310,27 @@ void DBGrid::onFocusField(int field) {
         return;
     syncing_ = true;
     const int row = std::clamp(table()->currentRow(), 0, std::max(0, model_->rowCount() - 1));
+    selectionModel()->setCurrentIndex(model_->index(row, col), QItemSelectionModel::ClearAndSelect);
+    syncing_ = false;
+    setFocus(Qt::OtherFocusReason);
+}
+
+// The focus on the current row, in the cell where typing starts: the current
+// column when it takes typing, else the first column that does.
+void DBGrid::takeFocusOnCurrentRow() {
+    if (!model_ || model_->rowCount() == 0)
+        return;
+    const int row = std::clamp(table()->currentRow(), 0, model_->rowCount() - 1);
+    int col = std::max(0, currentIndex().column());
+    if (!(model_->flags(model_->index(row, col)) & Qt::ItemIsEditable)) {
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            if (model_->flags(model_->index(row, c)) & Qt::ItemIsEditable) {
+                col = c;
+                break;
+            }
+        }
+    }
+    syncing_ = true;
     selectionModel()->setCurrentIndex(model_->index(row, col), QItemSelectionModel::ClearAndSelect);
     syncing_ = false;
     setFocus(Qt::OtherFocusReason);

@@ -61,6 +61,7 @@ private:
     void scrollToCurrent();
     void closeOpenEditor();
     void onFocusField(int field);
+    void takeFocusOnCurrentRow();
     void onFocusChanged(QWidget* old, QWidget* now);
     bool isMine(QWidget* w) const;
     bool refuseReadOnly(const QModelIndex& index);

@@ -13,6 +13,10 @@ FieldEditor::FieldEditor(FieldType type, QChar decimal, QWidget* parent)
 }
 
 void FieldEditor::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
+        event->ignore(); // the grid's: delete the row, after the question
+        return;
+    }
     const QString text = event->text();
     if (!text.isEmpty() && text.front().isPrint() &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -22,6 +26,12 @@ void FieldEditor::keyPressEvent(QKeyEvent* event) {
                 event->accept();
                 return;
             }
+        }
+        if (type_ != FieldType::String && text.size() == 1 &&
+            fieldtext::isSeparatorKey(text.front(), decimal_) && text.front() != decimal_) {
+            insert(QString(decimal_)); // the other separator's key
+            event->accept();
+            return;
         }
     }
     QLineEdit::keyPressEvent(event);

@@ -80,6 +80,7 @@ void DBNavigator::click(Button which) {
         switch (which) {
         case Button::Insert:
             t.insert();
+            source_->requestFocus(); // typing fills the new row
             break;
         case Button::Delete:
             if (confirmDelete(window()))

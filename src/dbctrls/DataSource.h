@@ -14,6 +14,9 @@ public:
     Table& table() const { return *table_; }
 
     void tableChanged(Table& table, const TableChange& change) override;
+    // Asks the grid bound here to take the focus on the current row (after a
+    // command started a row that the user fills next).
+    void requestFocus() { emit focusRequested(); }
 
 signals:
     void reset();
@@ -26,6 +29,7 @@ signals:
     void stateChanged();
     void updateRecord();
     void focusField(int field);
+    void focusRequested();
 
 private:
     Table* table_;

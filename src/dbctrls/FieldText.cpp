@@ -59,9 +59,12 @@ Value parse(const QString& text, FieldType type, QChar decimal) {
     }
     case FieldType::Currency:
     case FieldType::Float: {
+        // Either separator stands for the decimal point; a second one is
+        // refused rather than read as a thousands separator.
         QString c = t;
         c.replace(decimal, u'.');
-        const double d = c.toDouble(&ok);
+        c.replace(u',', u'.');
+        const double d = c.count(u'.') > 1 ? 0.0 : c.toDouble(&ok);
         if (!ok || !std::isfinite(d))
             throw DatabaseError(
                 QStringLiteral("'%1' is not a valid floating point value").arg(text));
@@ -69,6 +72,10 @@ Value parse(const QString& text, FieldType type, QChar decimal) {
     }
     }
     return {};
+}
+
+bool isSeparatorKey(QChar c, QChar decimal) {
+    return c == decimal || c == u'.' || c == u',';
 }
 
 bool acceptsChar(QChar c, FieldType type, QChar decimal) {
@@ -79,7 +86,8 @@ bool acceptsChar(QChar c, FieldType type, QChar decimal) {
         return c.isDigit() || c == u'+' || c == u'-';
     case FieldType::Currency:
     case FieldType::Float:
-        return c.isDigit() || c == u'+' || c == u'-' || c == decimal || c == u'e' || c == u'E';
+        return c.isDigit() || c == u'+' || c == u'-' || isSeparatorKey(c, decimal) || c == u'e' ||
+               c == u'E';
     }
     return false;
 }

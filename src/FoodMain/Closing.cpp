@@ -1,0 +1,115 @@
+// Closing the window with changes pending.
+#include "ErrorBox.h"
+#include "FoodMain.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QString text(Table& table, const char* field) {
+    const int f = table.fieldIndex(QString::fromLatin1(field));
+    const Value v = f >= 0 ? table.value(f) : Value();
+    return v.isNull() ? QString() : v.asString();
+}
+
+QString quotedName(const QString& name) {
+    return QStringLiteral("«%1»").arg(name);
+}
+
+QString messageOf(const std::exception& e) {
+    if (const auto* db = dynamic_cast<const DatabaseError*>(&e))
+        return db->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+QString TMainForm::describePending(Table& table) {
+    const bool inserting = table.state() == Table::State::Insert;
+    if (&table == &ProductsTbl) {
+        const QString name = text(table, "Name");
+        if (name.isEmpty())
+            return QStringLiteral("новый продукт без названия");
+        return (inserting ? QStringLiteral("новый продукт ") : QStringLiteral("продукт ")) +
+               quotedName(name);
+    }
+    if (&table == &DishesTbl) {
+        const QString name = text(table, "Name");
+        if (inserting)
+            return name.isEmpty() ? QStringLiteral("новое блюдо без названия")
+                                  : QStringLiteral("новое блюдо ") + quotedName(name);
+        if (!OldDishName.isEmpty() && name != OldDishName)
+            return QStringLiteral("переименование блюда %1 в %2")
+                .arg(quotedName(OldDishName), quotedName(name));
+        return QStringLiteral("блюдо ") + quotedName(name);
+    }
+    const QString product = text(table, "Product");
+    const QString dish = text(table, "Dish");
+    return (product.isEmpty() ? QStringLiteral("ингредиент без продукта")
+                              : QStringLiteral("ингредиент ") + quotedName(product)) +
+           (dish.isEmpty() ? QString() : QStringLiteral(" блюда ") + quotedName(dish));
+}
+
+// A pending row is stored as moving off it would store it: the ingredient row
+// first (a rename of its dish then carries it along), then the product, then
+// the dish. A dish is not stored while an ingredient row stays pending, so a
+// dish and its rows never part. What could not be stored is named in one
+// question, with what was; "Закрыть без сохранения" drops exactly the rows
+// it names, "Вернуться" leaves them pending.
+void TMainForm::closeEvent(QCloseEvent* event) {
+    QStringList stored, failed;
+    std::vector<Table*> left;
+    for (Table* table : {&RecipesTbl, &ProductsTbl, &DishesTbl}) {
+        if (!table->isOpen() || table->state() == Table::State::Browse)
+            continue;
+        const QString what = describePending(*table);
+        if (table == &DishesTbl && !left.empty() && left.front() == &RecipesTbl) {
+            failed << QStringLiteral("%1: не сохранено, пока не сохранён ингредиент").arg(what);
+            left.push_back(table);
+            continue;
+        }
+        const bool changed = table->modified();
+        try {
+            table->checkBrowseMode();
+            if (changed)
+                stored << what;
+        } catch (const std::exception& e) {
+            const QString why = errorBoxText(messageOf(e));
+            if (table->state() == Table::State::Browse) {
+                // Stored, but what had to follow it did not.
+                stored << what;
+                failed << QStringLiteral("%1: сохранено не до конца: %2").arg(what, why);
+            } else {
+                failed << QStringLiteral("%1: %2").arg(what, why);
+                left.push_back(table);
+            }
+        }
+    }
+    if (failed.isEmpty()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    QString question = QStringLiteral("Не все изменения удалось сохранить.\n\nНе сохранено:\n• ") +
+                       failed.join(QStringLiteral("\n• "));
+    if (!stored.isEmpty())
+        question += QStringLiteral("\n\nСохранено:\n• ") + stored.join(QStringLiteral("\n• "));
+    question += QStringLiteral("\n\n«Вернуться» — исправить и сохранить; «Закрыть без "
+                               "сохранения» — отменить несохранённое и закрыть.");
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), question,
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("UnsavedQuestion"));
+    QPushButton* back = box.addButton(QStringLiteral("Вернуться"), QMessageBox::RejectRole);
+    box.addButton(QStringLiteral("Закрыть без сохранения"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(back);
+    box.exec();
+    if (box.clickedButton() == back) {
+        event->ignore();
+        return;
+    }
+    for (Table* table : left)
+        table->cancel();
+    QMainWindow::closeEvent(event);
+}

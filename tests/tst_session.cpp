@@ -1,0 +1,540 @@
+// A session of use where the controls meet: posts on one page that must not
+// move the other, the lookup following only its own row, selectors that only
+// the user changes, the keyboard reaching every control, and closing the
+// window with changes pending. Driven through the real window.
+#include "DBLookupComboBox.h"
+#include "DBNavigator.h"
+#include "GuiHelpers.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <sqlite3.h>
+
+using namespace gui;
+
+namespace {
+
+void sqlOn(const QString& file, const char* text) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, text, nullptr, nullptr, &err);
+    const QString why = err ? QString::fromUtf8(err) : QString();
+    sqlite3_free(err);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(why));
+}
+
+// Every stored dish name, in stored order.
+QStringList storedDishes(const QString& tablesDir) {
+    Table t("Check");
+    t.setTablePath(tablesDir + "/Dishes");
+    t.open();
+    QStringList out;
+    for (; !t.eof(); t.next())
+        out << t.fieldByName("Name").asString();
+    return out;
+}
+
+// Ingredient rows whose dish no stored dish has, letter case ignored.
+QStringList strandedRows(const QString& tablesDir) {
+    QStringList dishes;
+    for (const QString& d : storedDishes(tablesDir))
+        dishes << d.toCaseFolded();
+    QStringList out;
+    for (const QString& row : allIngredients(tablesDir))
+        if (!dishes.contains(row.section('/', 0, 0).toCaseFolded()))
+            out << row;
+    return out;
+}
+
+void wheel(QWidget* target, int delta) {
+    const QPointF at = QPointF(target->rect().center());
+    QWheelEvent ev(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &ev);
+}
+
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Window> w;
+    int productScrolls = 0;
+
+    TMainForm& f() { return *w->form; }
+    DBLookupComboBox* lookup() { return w->get<DBLookupComboBox>("DBLookupComboBox1"); }
+    QString currentProduct() { return f().ProductsTbl.fieldByName("Name").asString(); }
+    QString currentDish() { return f().DishesTbl.fieldByName("Name").asString(); }
+
+    void page(int index) {
+        w->get<QTabWidget>("PageControl1")->setCurrentIndex(index);
+        QApplication::processEvents();
+    }
+    void clickNav(const char* nav, DBNavigator::Button b) {
+        QTest::mouseClick(w->get<DBNavigator>(nav)->button(b), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    // Products Масло, Мука, Яйцо; the dish Блины with Яйцо then Мука, current;
+    // the products table follows the ingredient row (Яйцо). AfterScroll of
+    // the products table is counted from here on.
+    void kitchen() {
+        for (const char* p : {"Масло", "Мука", "Яйцо"})
+            addProduct(f(), p, "кг", 10);
+        addDish(f(), "Блины", 4, "второе");
+        addIngredient(f(), "Блины", "Яйцо", 2);
+        addIngredient(f(), "Блины", "Мука", 0.5);
+        f().DishesTbl.first();
+        QCOMPARE(currentProduct(), QString("Яйцо"));
+        productScrolls = 0;
+        auto keep = f().ProductsTbl.AfterScroll;
+        f().ProductsTbl.AfterScroll = [this, keep](Table& t) {
+            ++productScrolls;
+            keep(t);
+        };
+    }
+
+private slots:
+    void initTestCase() { titleApplication(); }
+    void init() { w = std::make_unique<Window>(); }
+    void cleanup() { w.reset(); }
+
+    // Storing a product keeps it current: the lookup on the other page does
+    // not pull the products table back to the ingredient row's product.
+    void storingAProductKeepsItCurrent_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("unit pick") << "unit";
+        QTest::newRow("navigator post") << "post";
+        QTest::newRow("rename that sorts elsewhere") << "rename";
+        QTest::newRow("navigator refresh") << "refresh";
+    }
+    void storingAProductKeepsItCurrent() {
+        QFETCH(QString, how);
+        kitchen();
+        page(0);
+        BoxAnswerer box("OK");
+        DBGrid* grid = w->grid("DBGrid1");
+        QComboBox* units = w->combo("ComboBox3");
+        QString expected = "Соль";
+        if (how == "unit" || how == "post") {
+            clickNav("DBNavigator3", DBNavigator::Button::Insert);
+            clickCell(grid, f().ProductsTbl.currentRow(), 0);
+            typeText("Соль");
+            key(Qt::Key_Return);
+            clickCell(grid, f().ProductsTbl.currentRow(), 2);
+            typeText("12");
+            key(Qt::Key_Return);
+            pickItem(units, 3); // г: picking stores the new product
+            if (how == "post") {
+                // Change the price and store it with the navigator.
+                clickCell(grid, f().ProductsTbl.currentRow(), 2);
+                typeText("13");
+                key(Qt::Key_Return);
+                clickNav("DBNavigator3", DBNavigator::Button::Post);
+            }
+        } else if (how == "rename") {
+            clickCell(grid, 0, 0); // Масло
+            typeText("Чеснок");
+            key(Qt::Key_Return);
+            clickNav("DBNavigator3", DBNavigator::Button::Post);
+            expected = "Чеснок";
+        } else {
+            clickCell(grid, 0, 0);
+            clickNav("DBNavigator3", DBNavigator::Button::Refresh);
+            expected = "Масло";
+        }
+        QVERIFY2(box.texts.isEmpty(), qPrintable(box.texts.join(" | ")));
+        QCOMPARE(f().ProductsTbl.state(), Table::State::Browse);
+        QCOMPARE(currentProduct(), expected);
+        QCOMPARE(grid->currentIndex().row(), f().ProductsTbl.currentRow());
+        const int scrollsAfterStore = productScrolls;
+        if (how == "unit")
+            QCOMPARE(units->currentText(), QString("г"));
+        // A second pick changes the product in hand, not another one.
+        pickItem(units, 5); // шт
+        QCOMPARE(currentProduct(), expected);
+        QCOMPARE(f().ProductsTbl.fieldByName("Unit").asString(), QString("шт"));
+        QCOMPARE(productScrolls, scrollsAfterStore);
+        f().ProductsTbl.first();
+        QStringList units2;
+        for (; !f().ProductsTbl.eof(); f().ProductsTbl.next())
+            units2 << f().ProductsTbl.fieldByName("Name").asString() + "/" +
+                          f().ProductsTbl.fieldByName("Unit").asString();
+        QVERIFY2(units2.contains("Яйцо/кг"), qPrintable(units2.join(',')));
+        QVERIFY2(box.texts.isEmpty(), qPrintable(box.texts.join(" | ")));
+    }
+
+    // Rows coming and going on the products page leave the lookup showing the
+    // ingredient row's product; opening its list goes to that product.
+    void lookupKeepsItsProduct_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("insert") << "insert";
+        QTest::newRow("insert and cancel") << "cancel";
+        QTest::newRow("delete another product") << "delete";
+    }
+    void lookupKeepsItsProduct() {
+        QFETCH(QString, how);
+        kitchen();
+        page(0);
+        clickCell(w->grid("DBGrid1"), 0, 0); // Масло
+        if (how == "delete") {
+            BoxAnswerer box("OK");
+            clickNav("DBNavigator3", DBNavigator::Button::Delete);
+            QCOMPARE(box.count(), 1);
+        } else {
+            clickNav("DBNavigator3", DBNavigator::Button::Insert);
+            if (how == "cancel")
+                clickNav("DBNavigator3", DBNavigator::Button::Cancel);
+        }
+        QCOMPARE(lookup()->currentText(), QString("Яйцо"));
+        if (how == "insert")
+            clickNav("DBNavigator3", DBNavigator::Button::Cancel);
+        page(1);
+        lookup()->showPopup();
+        QTRY_VERIFY(lookup()->view()->isVisible());
+        QCOMPARE(currentProduct(), QString("Яйцо"));
+        lookup()->hidePopup();
+        QCOMPARE(lookup()->currentText(), QString("Яйцо"));
+    }
+
+    // A pending product that cannot be stored is the products page's
+    // business: the lookup's own look-up shows nothing, the estimate once.
+    void lookupLookUpShowsNoErrors() {
+        kitchen();
+        page(0);
+        clickNav("DBNavigator3", DBNavigator::Button::Insert);
+        clickCell(w->grid("DBGrid1"), f().ProductsTbl.currentRow(), 0);
+        typeText("Соль"); // a name only: no unit, no price
+        key(Qt::Key_Return);
+        page(1);
+        BoxAnswerer box("OK");
+        DBGrid* lines = w->grid("DBGrid3");
+        clickCell(lines, 1, 1);
+        clickCell(lines, 0, 1);
+        QCOMPARE(f().RecipesTbl.fieldByName("Product").asString(), QString("Яйцо"));
+        QCOMPARE(box.count(), 0);
+        QCOMPARE(lookup()->currentText(), QString("Яйцо"));
+
+        QTest::mouseClick(w->get<QPushButton>("Button1"), Qt::LeftButton);
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.texts.first(), QString("Field 'Unit' must have a value."));
+        QCOMPARE(w->memo(), QString("ГОТОВИМ: Блины\nПорций на 10 персон: 3\n"));
+    }
+
+    // Only the user's pick changes a selector: a wheel turn over one that the
+    // user is not working in does nothing.
+    void wheelOverASelectorStoresNothing_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("pageIndex");
+        QTest::newRow("show category") << "ComboBox1" << 1;
+        QTest::newRow("set category") << "ComboBox2" << 1;
+        QTest::newRow("set unit") << "ComboBox3" << 0;
+    }
+    void wheelOverASelectorStoresNothing() {
+        QFETCH(QString, box);
+        QFETCH(int, pageIndex);
+        kitchen();
+        addDish(f(), "Чай", 1, "напиток");
+        f().DishesTbl.first();
+        page(pageIndex);
+        DBGrid* grid = w->grid(pageIndex == 0 ? "DBGrid1" : "DBGrid2");
+        clickCell(grid, 0, 0);
+        QComboBox* combo = w->combo(qPrintable(box));
+        const int before = combo->currentIndex();
+        wheel(combo, -120);
+        wheel(combo, -120);
+        QCOMPARE(combo->currentIndex(), before);
+        QCOMPARE(f().DishesTbl.state(), Table::State::Browse);
+        QCOMPARE(f().ProductsTbl.state(), Table::State::Browse);
+        QCOMPARE(column(f().DishesTbl, "Category"), QStringList({"второе", "напиток"}));
+        QCOMPARE(column(f().ProductsTbl, "Unit"), QStringList({"кг", "кг", "кг"}));
+    }
+
+    // The lookup's list shows seven products at a time.
+    void lookupListShowsSevenRows() {
+        for (int i = 0; i < 20; ++i)
+            addProduct(f(), QString("Продукт %1").arg(i, 2, 10, QChar('0')), "кг", 1);
+        addDish(f(), "Суп", 1, "первое");
+        addIngredient(f(), "Суп", "Продукт 00", 1);
+        f().DishesTbl.first();
+        lookup()->showPopup();
+        QAbstractItemView* view = lookup()->view();
+        QTRY_VERIFY(view->isVisible());
+        int whole = 0;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            const QRect rect = view->visualRect(view->model()->index(r, 0));
+            if (rect.height() > 0 && view->viewport()->rect().contains(rect))
+                ++whole;
+        }
+        lookup()->hidePopup();
+        QCOMPARE(whole, 7);
+    }
+
+    // A failed rename that takes the dish out of the category shown: the next
+    // dish becomes current all the same, so the next post of it moves nothing.
+    void failedRenameLeavingTheCategory() {
+        addProduct(f(), "Свёкла", "кг", 1);
+        addProduct(f(), "Соль", "кг", 1);
+        addProduct(f(), "Капуста", "кг", 1);
+        addDish(f(), "Борщ", 8, "первое");
+        addDish(f(), "Щи", 6, "первое");
+        addIngredient(f(), "Борщ", "Свёкла", 1);
+        addIngredient(f(), "Борщ", "Соль", 0.1);
+        addIngredient(f(), "Щи", "Капуста", 1);
+        f().DishesTbl.first();
+        pickItem(w->combo("ComboBox1"), 1); // первое
+        QCOMPARE(currentDish(), QString("Борщ"));
+        sqlOn(f().RecipesTbl.fileName(),
+              "CREATE TRIGGER refuse BEFORE UPDATE ON Recipes WHEN NEW.Product = 'Соль' "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        {
+            BoxAnswerer box("OK");
+            clickCell(w->grid("DBGrid2"), 0, 0);
+            typeText("Борщ летний");
+            key(Qt::Key_Return);
+            pickItem(w->combo("ComboBox2"), 1); // второе: stores, and the dish leaves the view
+            QTRY_COMPARE(box.count(), 1);
+        }
+        w->activate();
+        // Whatever is current, the name recorded for it is its stored name and
+        // the ingredient grid shows its rows.
+        const Value stored = f().DishesTbl.storedValue(f().DishesTbl.fieldIndex("Name"));
+        QVERIFY(!stored.isNull());
+        QCOMPARE(f().oldDishName(), stored.asString());
+        if (f().DishesTbl.state() == Table::State::Browse)
+            QCOMPARE(column(f().RecipesTbl, "Dish").filter(stored.asString()).size(),
+                     column(f().RecipesTbl, "Dish").size());
+        f().DishesTbl.cancel();
+        sqlOn(f().RecipesTbl.fileName(), "DROP TRIGGER refuse");
+        // Щи current: a post of its portions alone moves no rows.
+        const int shchi = column(f().DishesTbl, "Name").indexOf("Щи");
+        QVERIFY(shchi >= 0);
+        clickCell(w->grid("DBGrid2"), shchi, 1);
+        QCOMPARE(currentDish(), QString("Щи"));
+        typeText("7");
+        key(Qt::Key_Return);
+        clickNav("DBNavigator1", DBNavigator::Button::Post);
+        QCOMPARE(allIngredients(f().tablesDir()).filter("Щи/"), QStringList{"Щи/Капуста"});
+        // Борщ's rows stay with Борщ, under its old name or its new one.
+        QStringList borsch = allIngredients(f().tablesDir()).filter("Свёкла");
+        borsch += allIngredients(f().tablesDir()).filter("Соль");
+        QCOMPARE(borsch.size(), 2);
+        for (const QString& row : borsch)
+            QVERIFY2(row.startsWith("Борщ"), qPrintable(row));
+    }
+
+    // After any message box, Escape still undoes a new row.
+    void escapeAfterAMessageBox() {
+        addDish(f(), "Борщ", 8, "первое");
+        DBGrid* grid = w->grid("DBGrid2");
+        clickCell(grid, 0, 0);
+        {
+            BoxAnswerer box("Cancel");
+            key(Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(box.count(), 1);
+        }
+        w->activate();
+        key(Qt::Key_Insert);
+        typeText("Уха");
+        QCOMPARE(f().DishesTbl.state(), Table::State::Insert);
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        QCOMPARE(f().DishesTbl.state(), Table::State::Browse);
+        QCOMPARE(column(f().DishesTbl, "Name"), QStringList{"Борщ"});
+    }
+
+    // Tab moves between cells; Ctrl+Tab leaves the grid for the next control,
+    // so the selectors are reached from the keyboard, and an arrow key picks.
+    void keyboardReachesTheSelectors() {
+        addDish(f(), "Борщ", 8, "десерт");
+        DBGrid* grid = w->grid("DBGrid2");
+        clickCell(grid, 0, 0);
+        key(Qt::Key_Tab);
+        QCOMPARE(grid->currentIndex().column(), 1);
+        QCOMPARE(focused(), grid);
+        QComboBox* category = w->combo("ComboBox2");
+        for (int i = 0; i < 12 && focused() != category; ++i)
+            key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(focused(), category);
+        key(Qt::Key_Down); // the first item: первое
+        QCOMPARE(column(f().DishesTbl, "Category"), QStringList{"первое"});
+        QCOMPARE(f().DishesTbl.state(), Table::State::Browse);
+    }
+
+    // The pages switch from the keyboard wherever the focus is.
+    void keyboardSwitchesThePages() {
+        auto* pages = w->get<QTabWidget>("PageControl1");
+        QCOMPARE(pages->currentIndex(), 1);
+        clickCell(w->grid("DBGrid2"), 0, 0);
+        key(Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(pages->currentIndex(), 0);
+        w->combo("ComboBox3")->setFocus();
+        key(Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(pages->currentIndex(), 1);
+    }
+
+    // The navigator's Insert gives the focus to its grid, on the new row.
+    void navigatorInsertFocusesTheGrid() {
+        addDish(f(), "Борщ", 8, "первое");
+        QComboBox* category = w->combo("ComboBox2");
+        category->setFocus();
+        clickNav("DBNavigator1", DBNavigator::Button::Insert);
+        DBGrid* grid = w->grid("DBGrid2");
+        QCOMPARE(focused(), grid);
+        QCOMPARE(grid->currentIndex().row(), f().DishesTbl.currentRow());
+        typeText("Уха");
+        key(Qt::Key_Return);
+        QCOMPARE(f().DishesTbl.fieldByName("Name").asString(), QString("Уха"));
+        QCOMPARE(category->currentIndex(), -1);
+        QCOMPARE(column(f().DishesTbl, "Category").first(), QString());
+    }
+
+    // Closing with rows pending in several tables: what can be stored is, in
+    // an order that keeps a dish and its rows together; the one question says
+    // what was and was not stored; the answer keeps its word.
+    void closingWithChangesPending_data() {
+        QTest::addColumn<QString>("product"); // "", "ok", "bad"
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("ingredient"); // "", "ok", "bad"
+        QTest::addColumn<QString>("answer");
+        const QString close = "Закрыть без сохранения", back = "Вернуться";
+        QTest::newRow("rename and a bad row, close") << "" << true << "bad" << close;
+        QTest::newRow("rename and a bad row, back") << "" << true << "bad" << back;
+        QTest::newRow("rename and a good row") << "" << true << "ok" << close;
+        QTest::newRow("all three good") << "ok" << true << "ok" << close;
+        QTest::newRow("bad product, rename, good row, close") << "bad" << true << "ok" << close;
+        QTest::newRow("bad product, rename, good row, back") << "bad" << true << "ok" << back;
+        QTest::newRow("good product, bad row, close") << "ok" << false << "bad" << close;
+        QTest::newRow("everything bad, back") << "bad" << true << "bad" << back;
+    }
+    void closingWithChangesPending() {
+        QFETCH(QString, product);
+        QFETCH(bool, rename);
+        QFETCH(QString, ingredient);
+        QFETCH(QString, answer);
+        addProduct(f(), "Мука", "кг", 30);
+        addProduct(f(), "Яйцо", "шт", 5);
+        addDish(f(), "Блины", 4, "второе");
+        addIngredient(f(), "Блины", "Яйцо", 2);
+        addIngredient(f(), "Блины", "Мука", 0.5);
+        f().DishesTbl.first();
+        const QString dir = f().tablesDir();
+
+        if (!product.isEmpty()) {
+            page(0);
+            DBGrid* products = w->grid("DBGrid1");
+            if (product == "ok") {
+                clickCell(products, 0, 2); // Мука's price
+                typeText("31");
+            } else {
+                clickCell(products, 0, 0);
+                key(Qt::Key_Insert);
+                typeText("Соль"); // no unit, no price
+            }
+            key(Qt::Key_Return);
+            page(1);
+        }
+        if (rename) {
+            clickCell(w->grid("DBGrid2"), 0, 0);
+            typeText("Оладьи");
+            key(Qt::Key_Return);
+        }
+        if (!ingredient.isEmpty()) {
+            DBGrid* lines = w->grid("DBGrid3");
+            clickCell(lines, 0, 1);
+            key(Qt::Key_Insert);
+            if (ingredient == "ok") {
+                pickItem(lookup(), lookup()->findText("Мука"));
+                clickCell(lines, f().RecipesTbl.currentRow(), 1);
+                typeText("3");
+                key(Qt::Key_Return);
+            }
+        }
+
+        const bool bad = product == "bad" || ingredient == "bad";
+        BoxAnswerer box(answer);
+        const bool closed = w->form->close();
+        QCOMPARE(box.count(), bad ? 1 : 0);
+        QCOMPARE(closed, !bad || answer != "Вернуться");
+        if (bad) {
+            const QString text = box.texts.first();
+            QVERIFY2(text.contains("Не сохранено"), qPrintable(text));
+            if (ingredient == "bad")
+                QVERIFY2(text.contains("ингредиент без продукта"), qPrintable(text));
+            if (product == "bad")
+                QVERIFY2(text.contains("новый продукт «Соль»"), qPrintable(text));
+            if (rename && ingredient == "bad")
+                QVERIFY2(text.contains("переименование блюда «Блины» в «Оладьи»"),
+                         qPrintable(text));
+        }
+
+        // What is on disk now, whatever the answer.
+        QCOMPARE(strandedRows(dir), QStringList{});
+        const bool dishStored = rename && ingredient != "bad";
+        QCOMPARE(storedDishes(dir), QStringList{dishStored ? "Оладьи" : "Блины"});
+        const QString dish = dishStored ? "Оладьи" : "Блины";
+        QStringList rows{dish + "/Яйцо", dish + "/Мука"};
+        if (ingredient == "ok")
+            rows << dish + "/Мука";
+        QCOMPARE(allIngredients(dir), rows);
+        if (!closed) {
+            // Nothing that failed was dropped: it is still there to be mended.
+            if (ingredient == "bad")
+                QCOMPARE(f().RecipesTbl.state(), Table::State::Insert);
+            if (product == "bad")
+                QCOMPARE(f().ProductsTbl.state(), Table::State::Insert);
+            if (rename && ingredient == "bad")
+                QCOMPARE(f().DishesTbl.state(), Table::State::Edit);
+            return;
+        }
+        w->reopen();
+        QCOMPARE(column(f().ProductsTbl, "Name"), QStringList({"Мука", "Яйцо"}));
+        QCOMPARE(column(f().ProductsTbl, "Price").first().toDouble(),
+                 product == "ok" ? 31.0 : 30.0);
+    }
+
+    // Ctrl+Delete asks to delete the row also while a cell is being typed in.
+    void ctrlDeleteWhileTyping() {
+        addDish(f(), "Борщ", 8, "первое");
+        addDish(f(), "Щи", 6, "первое");
+        DBGrid* grid = w->grid("DBGrid2");
+        clickCell(grid, 0, 1);
+        typeText("7");
+        QVERIFY(grid->isEditing());
+        BoxAnswerer box("OK");
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.texts.first(), QString("Delete record?"));
+        QCOMPARE(column(f().DishesTbl, "Name"), QStringList{"Щи"});
+        QCOMPARE(storedDishes(f().tablesDir()), QStringList{"Щи"});
+    }
+
+    // Either separator key enters the user's separator: a number is never scaled.
+    void eitherDecimalSeparator_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("price");
+        QTest::newRow("full stop") << "46.5" << 46.5;
+        QTest::newRow("comma") << "12,5" << 12.5;
+        QTest::newRow("whole") << "7" << 7.0;
+    }
+    void eitherDecimalSeparator() {
+        QFETCH(QString, typed);
+        QFETCH(double, price);
+        addProduct(f(), "Соль", "г", 1);
+        page(0);
+        DBGrid* grid = w->grid("DBGrid1");
+        clickCell(grid, 0, 2);
+        typeText(typed);
+        key(Qt::Key_Return);
+        clickNav("DBNavigator3", DBNavigator::Button::Post);
+        QCOMPARE(f().ProductsTbl.fieldByName("Price").asDouble(), price);
+    }
+};
+
+QTEST_MAIN(TestSession)
+#include "tst_session.moc"
