@@ -1,4 +1,5 @@
 // The estimate's arithmetic and formats.
+#include "Builder.h"
 #include "DatabaseError.h"
 #include "ExampleReport.h"
 #include "Formats.h"
@@ -140,15 +141,19 @@ private slots:
         };
         const QList<Item> items = {
             {"Мука", 0.5, 30.00, "кг"}, {"Молоко", 1, 25.50, "л"}, {"Яйцо", 2, 4.15, "шт"}};
-        const int batches = batchCount(4, 10);
-        QStringList lines{report::dishLine("Блины"), report::portionsLine(10, batches), ""};
-        Ticks total = 0;
-        for (const Item& it : items) {
-            const Ticks cost = costTicks(priceTicks(it.price), it.count * batches);
-            total = addTicks(total, cost);
-            lines << report::ingredientLine(it.name, it.count * batches, it.unit, cost, decimal);
-        }
-        lines << "" << report::totalLine(total, decimal);
+        Builder estimate(4, 10, decimal);
+        estimate.begin("Блины");
+        estimate.openList();
+        for (const Item& it : items)
+            estimate.add(it.name, it.count, it.price, it.unit);
+        estimate.finish();
+        const QStringList lines = estimate.report();
+        QCOMPARE(estimate.batches(), 3);
+        QVERIFY(estimate.finished());
+        QCOMPARE(estimate.lines().size(), size_t(3));
+        QCOMPARE(estimate.lines()[2].quantity, 6.0);
+        QCOMPARE(estimate.lines()[2].cost, Ticks(249000));
+        QCOMPARE(estimate.total(), Ticks(1464000));
         const QString expected = (blinyHeading + blinyLines + blinyTotal).join('\n');
         QCOMPARE(lines.join('\n'), withDecimal(expected, decimal));
         for (int i = 3; i < 6; ++i)
@@ -158,6 +163,17 @@ private slots:
     void missingProduct() {
         QCOMPARE(report::missingProductLines("Соль"),
                  QStringList({"ОШИБКА!!!", "Нет данных о необходимом продукте: Соль"}));
+        // The estimate stops there: the lines before stay, no total.
+        Builder estimate(4, 10, '.');
+        estimate.begin("Блины");
+        estimate.openList();
+        estimate.add("Мука", 0.5, 30, "кг");
+        estimate.missing("Соль");
+        QVERIFY(!estimate.finished());
+        QCOMPARE(estimate.missingProduct(), QString("Соль"));
+        QCOMPARE(estimate.report().mid(3),
+                 QStringList(
+                     {blinyLines.first(), "ОШИБКА!!!", "Нет данных о необходимом продукте: Соль"}));
     }
 };
 
