@@ -19,12 +19,6 @@ QString quotedName(const QString& name) {
     return QStringLiteral("«%1»").arg(name);
 }
 
-QString messageOf(const std::exception& e) {
-    if (const auto* db = dynamic_cast<const DatabaseError*>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
 
 QString TMainForm::describePending(Table& table) {
@@ -77,7 +71,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
             if (changed)
                 stored << what;
         } catch (const std::exception& e) {
-            const QString why = errorBoxText(messageOf(e));
+            const QString why = errorBoxText(errors::messageOf(e));
             if (table->state() == Table::State::Browse) {
                 // Stored, but what had to follow it did not.
                 stored << what;

@@ -36,6 +36,9 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
     setVerticalHeader(new GridHeader(Qt::Vertical, this));
     auto* delegate = new DBGridDelegate(this);
     setItemDelegate(delegate);
+    connect(delegate, &DBGridDelegate::editorOpened, this,
+            [this](QLineEdit* editor) { editor_ = editor; });
+    connect(delegate, &DBGridDelegate::textEditedByUser, this, &DBGrid::beginRowEdit);
     // The view closes its editor itself after Enter, Escape or a click elsewhere.
     connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
         if (editor == editor_)
@@ -56,18 +59,18 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
 }
 
 void DBGrid::setDataSource(DataSource* source) {
-    std::vector<GridColumn> columns;
-    for (const QString& item : property("columns").toStringList()) {
-        const QStringList parts = item.split(u'|');
-        GridColumn c;
-        c.field = parts.value(0);
-        c.title = parts.value(1, c.field);
-        c.width = parts.value(2).toInt();
-        c.readOnly = parts.value(3) == u"ro";
-        columns.push_back(c);
+    // The columns are read from the "columns" property once.
+    if (!columnsParsed_) {
+        columns_ = GridColumn::parse(property("columns").toStringList());
+        columnsParsed_ = true;
     }
-    delete model_;
-    model_ = new DBGridModel(source, std::move(columns), this);
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    DBGridModel* oldModel = model_;
+    model_ = new DBGridModel(source, columns_, this);
+    connect(model_, &DBGridModel::editFailed, this,
+            [](const QString& message) { showErrorBox(message); });
     // While rows come and go the view moves its own current index; that is
     // not the user moving, so the table is left alone until it settles. The
     // hold comes before the view hears of the change, the release after.
@@ -80,6 +83,16 @@ void DBGrid::setDataSource(DataSource* source) {
     connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, hold);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, hold);
     setModel(model_);
+    // The view and its headers each make a selection model of their own for
+    // a new model and keep only the view's: the rest are dropped here.
+    const QList<QItemSelectionModel*> kept = {
+        selectionModel(), horizontalHeader()->selectionModel(), verticalHeader()->selectionModel()};
+    for (QObject* owner : {static_cast<QObject*>(this), static_cast<QObject*>(horizontalHeader()),
+                           static_cast<QObject*>(verticalHeader())})
+        for (auto* old : owner->findChildren<QItemSelectionModel*>(Qt::FindDirectChildrenOnly))
+            if (!kept.contains(old))
+                delete old;
+    delete oldModel;
     connect(model_, &QAbstractItemModel::rowsInserted, this, release);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, release);
     connect(model_, &QAbstractItemModel::modelReset, this, release);
@@ -104,10 +117,6 @@ void DBGrid::setDataSource(DataSource* source) {
 
 Table* DBGrid::table() const {
     return model_ ? &model_->dataSource()->table() : nullptr;
-}
-
-void DBGrid::editorOpened(QLineEdit* editor) {
-    editor_ = editor;
 }
 
 void DBGrid::beginRowEdit() {

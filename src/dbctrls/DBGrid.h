@@ -30,8 +30,8 @@ class QLineEdit;
 // arrow past the end start a new row, Ctrl+Delete deletes after a question,
 // Escape undoes the cell's text, then the row's change.
 //
-// Its columns come from the "columns" property: "Field|Title|width|ro" items
-// (width 0 for the default; "ro" for a read-only column).
+// Its columns come from the "columns" property (see GridColumn::parse), read
+// once, when the grid is first bound. It shows the errors its model reports.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -42,8 +42,6 @@ public:
 
     // Hands the cell's typed text to the field.
     void commitEditor();
-    void beginRowEdit();
-    void editorOpened(QLineEdit* editor);
     bool isEditing() const { return state() == EditingState; }
     // What the row header shows for a row: "▶", "I", "*" or nothing.
     QString indicator(int row) const;
@@ -60,12 +58,16 @@ private:
     void scheduleScroll();
     void scrollToCurrent();
     void closeOpenEditor();
+    void beginRowEdit();
     void onFocusField(int field);
     void takeFocusOnCurrentRow();
     void onFocusChanged(QWidget* old, QWidget* now);
     bool isMine(QWidget* w) const;
     bool refuseReadOnly(const QModelIndex& index);
 
+    QPointer<DataSource> source_;
+    std::vector<GridColumn> columns_;
+    bool columnsParsed_ = false;
     DBGridModel* model_ = nullptr;
     QPointer<QLineEdit> editor_;
     bool syncing_ = false;

@@ -1,6 +1,5 @@
 #include "DBGridDelegate.h"
 
-#include "DBGrid.h"
 #include "DBGridModel.h"
 #include "FieldText.h"
 
@@ -37,19 +36,19 @@ void FieldEditor::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
-DBGridDelegate::DBGridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+DBGridDelegate::DBGridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                       const QModelIndex& index) const {
-    const auto* model = grid_->gridModel();
-    auto* editor = new FieldEditor(model->fieldType(index.column()), model->decimal(), parent);
-    if (model->fieldType(index.column()) == FieldType::String &&
-        model->fieldSize(index.column()) > 0)
-        editor->setMaxLength(model->fieldSize(index.column()));
+    const auto type = FieldType(index.data(DBGridModel::FieldTypeRole).toInt());
+    const QChar decimal = index.data(DBGridModel::DecimalRole).toChar();
+    auto* editor = new FieldEditor(type, decimal.isNull() ? QChar(u'.') : decimal, parent);
+    if (const int size = index.data(DBGridModel::FieldSizeRole).toInt(); size > 0)
+        editor->setMaxLength(size);
     editor->setFrame(false);
     // The first change of the text is what puts the table into edit.
-    connect(editor, &QLineEdit::textEdited, grid_, &DBGrid::beginRowEdit);
-    grid_->editorOpened(editor);
+    connect(editor, &QLineEdit::textEdited, this, &DBGridDelegate::textEditedByUser);
+    emit editorOpened(editor);
     return editor;
 }
 

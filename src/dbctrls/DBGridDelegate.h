@@ -20,12 +20,13 @@ private:
     QChar decimal_;
 };
 
-class DBGrid;
-
+// Makes the in-place editor of a cell from what the model tells of its field
+// (type, size, decimal separator), and says when one opens and when the user
+// first changes its text.
 class DBGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit DBGridDelegate(DBGrid* grid);
+    explicit DBGridDelegate(QObject* parent);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -33,6 +34,7 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
 
-private:
-    DBGrid* grid_;
+signals:
+    void editorOpened(QLineEdit* editor) const;
+    void textEditedByUser() const;
 };

@@ -1,11 +1,12 @@
 #include "DBGridModel.h"
 
-#include "ErrorBox.h"
+#include "DatabaseError.h"
 #include "FieldText.h"
 
 DBGridModel::DBGridModel(DataSource* source, std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), source_(source), columns_(std::move(columns)),
       decimal_(fieldtext::decimalSeparator()) {
+    resolvedOpen_ = source->table().isOpen();
     resolveFields();
     rows_ = tableRows();
     connect(source, &DataSource::reset, this, &DBGridModel::onReset);
@@ -31,10 +32,47 @@ int DBGridModel::tableRows() const {
     return t.isOpen() ? std::max(1, t.rowCount()) : 0;
 }
 
+std::vector<GridColumn> GridColumn::parse(const QStringList& items) {
+    std::vector<GridColumn> columns;
+    for (const QString& item : items) {
+        const QStringList parts = item.split(u'|');
+        GridColumn c;
+        c.field = parts.value(0).trimmed();
+        c.title = parts.value(1, c.field);
+        bool ok = true;
+        if (!parts.value(2).isEmpty())
+            c.width = parts.value(2).toInt(&ok);
+        const QString flag = parts.value(3);
+        if (c.field.isEmpty() || parts.size() > 4 || !ok || c.width < 0 ||
+            !(flag.isEmpty() || flag == u"ro" || flag == u"rw"))
+            throw DatabaseError(QStringLiteral("Invalid grid column '%1'").arg(item));
+        c.readOnly = flag == u"ro";
+        columns.push_back(c);
+    }
+    return columns;
+}
+
 void DBGridModel::resolveFields() {
     fields_.clear();
+    const Table& t = source_->table();
     for (const GridColumn& c : columns_)
-        fields_.push_back(source_->table().fieldIndex(c.field));
+        fields_.push_back(t.fieldIndex(c.field));
+    // A column whose field the open table lacks shows nothing; say so where
+    // the developer looks, once each time the table opens.
+    if (t.isOpen())
+        for (const QString& name : missingFields())
+            qWarning("%s: Field '%s' not found", qPrintable(source_->objectName()),
+                     qPrintable(name));
+}
+
+QStringList DBGridModel::missingFields() const {
+    QStringList out;
+    if (!source_->table().isOpen())
+        return out;
+    for (size_t c = 0; c < columns_.size(); ++c)
+        if (fields_[c] < 0)
+            out << columns_[c].field;
+    return out;
 }
 
 int DBGridModel::columnOfField(int field) const {
@@ -75,6 +113,12 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     Table& t = source_->table();
     const FieldType type = t.fieldDef(f).type;
     switch (role) {
+    case FieldTypeRole:
+        return int(type);
+    case FieldSizeRole:
+        return type == FieldType::String ? t.fieldDef(f).size : 0;
+    case DecimalRole:
+        return decimal_;
     case Qt::DisplayRole:
         return fieldtext::display(t.rowValue(index.row(), f), type, decimal_);
     case Qt::EditRole:
@@ -129,17 +173,24 @@ bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const int f = fieldOfColumn(index.column());
-    return guarded([&] {
+    try {
         Table& t = source_->table();
         const Value v = fieldtext::parse(value.toString(), t.fieldDef(f).type, decimal_);
         t.edit();
         t.setValue(f, v);
-    });
+        return true;
+    } catch (const std::exception& e) {
+        emit editFailed(errors::messageOf(e));
+        return false;
+    }
 }
 
 void DBGridModel::onReset() {
     beginResetModel();
-    resolveFields();
+    if (source_->table().isOpen() != resolvedOpen_) {
+        resolvedOpen_ = source_->table().isOpen();
+        resolveFields();
+    }
     rows_ = tableRows();
     endResetModel();
 }

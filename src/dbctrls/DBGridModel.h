@@ -10,19 +10,35 @@ struct GridColumn {
     QString title;
     int width = 0; // 0: the default width
     bool readOnly = false;
+
+    // "Field|Title|width|flag" items: width 0 or empty for the default, flag
+    // "ro" for a read-only column ("rw" or nothing otherwise); a malformed
+    // item is an error naming it.
+    static std::vector<GridColumn> parse(const QStringList& items);
 };
 
 // The rows of a table's view, read only when the view asks for them. An open
 // table with an empty view shows one blank row, where typing starts a new row.
+// The model shows nothing itself: a value the table refuses is reported with
+// editFailed, and the view's owner shows it.
 class DBGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // What an editor needs to know of a cell's field.
+    enum Role {
+        FieldTypeRole = Qt::UserRole + 1, // int(FieldType)
+        FieldSizeRole,                    // characters, for text; 0 otherwise
+        DecimalRole,                      // the user's decimal separator (QChar)
+    };
+
     DBGridModel(DataSource* source, std::vector<GridColumn> columns, QObject* parent);
 
     DataSource* dataSource() const { return source_; }
     const GridColumn& column(int c) const { return columns_.at(size_t(c)); }
     int columnOfField(int field) const; // -1 when not shown
     int fieldOfColumn(int c) const;     // -1 when the table lacks the field
+    // The columns whose field the open table lacks (a misspelled name).
+    QStringList missingFields() const;
     FieldType fieldType(int c) const;
     int fieldSize(int c) const;
     QChar decimal() const { return decimal_; }
@@ -34,6 +50,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+signals:
+    void editFailed(const QString& message);
 
 private:
     int tableRows() const;
@@ -52,6 +71,7 @@ private:
     std::vector<GridColumn> columns_;
     std::vector<int> fields_;
     int rows_ = 0;
+    bool resolvedOpen_ = false; // whether the fields were resolved on the open table
     int indicatorRow_ = -1;
     Pending pending_ = Pending::None;
     QChar decimal_;

@@ -15,6 +15,7 @@ constexpr int typeAheadMax = 32;
 LookupListModel::LookupListModel(DataSource* list, const QString& field, QObject* parent)
     : QAbstractListModel(parent), list_(list), field_(field) {
     rows_ = list->table().isOpen() ? list->table().rowCount() : 0;
+    resolveField();
     connect(list, &DataSource::reset, this, &LookupListModel::onReset);
     connect(list, &DataSource::rowInserted, this, &LookupListModel::onReset);
     connect(list, &DataSource::rowRemoved, this, &LookupListModel::onReset);
@@ -24,9 +25,20 @@ LookupListModel::LookupListModel(DataSource* list, const QString& field, QObject
     });
 }
 
+// The list field's place in the open table; a name the table lacks is said
+// where the developer looks, and the list shows empty names.
+void LookupListModel::resolveField() {
+    const Table& t = list_->table();
+    const int f = t.isOpen() ? t.fieldIndex(field_) : -1;
+    if (t.isOpen() && f < 0 && fieldIndex_ != -2)
+        qWarning("%s: Field '%s' not found", qPrintable(list_->objectName()), qPrintable(field_));
+    fieldIndex_ = t.isOpen() && f < 0 ? -2 : f;
+}
+
 void LookupListModel::onReset() {
     beginResetModel();
     rows_ = list_->table().isOpen() ? list_->table().rowCount() : 0;
+    resolveField();
     endResetModel();
 }
 
@@ -36,10 +48,9 @@ int LookupListModel::rowCount(const QModelIndex& parent) const {
 
 QString LookupListModel::name(int row) const {
     Table& t = list_->table();
-    const int f = t.fieldIndex(field_);
-    if (f < 0 || row < 0 || row >= rows_)
+    if (fieldIndex_ < 0 || row < 0 || row >= rows_)
         return {};
-    const Value v = t.rowValue(row, f);
+    const Value v = t.rowValue(row, fieldIndex_);
     return v.isNull() ? QString() : v.asString();
 }
 
@@ -74,11 +85,16 @@ QString DBLookupComboBox::keyField() const {
 }
 
 void DBLookupComboBox::setSources(DataSource* data, DataSource* list) {
+    for (DataSource* old : {data_.data(), list_.data()})
+        if (old)
+            disconnect(old, nullptr, this, nullptr);
     data_ = data;
     list_ = list;
     shown_.reset();
+    LookupListModel* oldModel = model_;
     model_ = new LookupListModel(list, property("listField").toString(), this);
     setModel(model_);
+    delete oldModel;
     // A reset is followed by a change of the current row: one signal serves both.
     connect(data, &DataSource::currentChanged, this, &DBLookupComboBox::followData);
     connect(data, &DataSource::rowChanged, this, [this](int, int field) {

@@ -19,8 +19,10 @@ public:
 
 private:
     void onReset();
+    void resolveField();
     QPointer<DataSource> list_;
     QString field_;
+    int fieldIndex_ = -1; // -2: the open table lacks the field
     int rows_ = 0;
 };
 

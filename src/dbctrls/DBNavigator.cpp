@@ -52,6 +52,8 @@ void DBNavigator::applyHints() {
 }
 
 void DBNavigator::setDataSource(DataSource* source) {
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
     source_ = source;
     applyHints();
     for (auto signal : {&DataSource::reset, &DataSource::currentChanged, &DataSource::stateChanged})

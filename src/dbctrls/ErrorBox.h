@@ -22,10 +22,8 @@ template <typename F> bool guarded(F&& f) {
     try {
         f();
         return true;
-    } catch (const DatabaseError& e) {
-        showErrorBox(e.message());
     } catch (const std::exception& e) {
-        showErrorBox(QString::fromLocal8Bit(e.what()));
+        showErrorBox(errors::messageOf(e));
     }
     return false;
 }

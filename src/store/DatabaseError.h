@@ -27,6 +27,13 @@ inline const char* const fieldRequired = "Field '%1' must have a value";
 inline const char* const keyViolation = "Key violation";
 inline const char* const invalidConversion = "Invalid variant type conversion";
 
+// The text the user sees for any error the program's logic raised.
+inline QString messageOf(const std::exception& e) {
+    if (const auto* db = dynamic_cast<const DatabaseError*>(&e))
+        return db->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
 // "%s: %s" with the component's name in front.
 inline QString prefixed(const QString& component, const QString& message) {
     return component.isEmpty() ? message : QStringLiteral("%1: %2").arg(component, message);

@@ -1,0 +1,225 @@
+// The data-aware controls over bare tables, without the window: their models
+// stay sound, they follow the source they are bound to and no other, and the
+// grid's model reports failures instead of showing them.
+#include "DBGrid.h"
+#include "DBGridModel.h"
+#include "DBLookupComboBox.h"
+#include "DBNavigator.h"
+#include "DataSource.h"
+#include "GuiHelpers.h"
+#include "TestUtil.h"
+
+#include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace gui;
+
+namespace {
+
+void makeProducts(Table& t, const QString& dir, const QString& name) {
+    t.setTablePath(dir + "/" + name);
+    t.fieldDefs() = {{"Name", FieldType::String, 16, true},
+                     {"Unit", FieldType::String, 2, true},
+                     {"Price", FieldType::Currency, 0, true},
+                     {"Energy", FieldType::Integer, 0, false}};
+    t.indexDefs() = {{QString(), "Name", int(IndexOption::Primary) | int(IndexOption::Unique)}};
+    t.create();
+    t.open();
+}
+
+const QStringList productColumns = {"Name|Название продукта|272", "Unit|Ед. изм.|61|ro",
+                                    "Price|Цена", "Energy|Калории"};
+
+} // namespace
+
+class TestDbCtrls : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<Table> a, b;
+    std::unique_ptr<QWidget> top;
+    DataSource* srcA = nullptr;
+    DataSource* srcB = nullptr;
+
+    DBGrid* newGrid(const QStringList& columns) {
+        auto* grid = new DBGrid(top.get());
+        grid->setProperty("columns", columns);
+        return grid;
+    }
+
+private slots:
+    void init() {
+        a = std::make_unique<Table>("TableA");
+        b = std::make_unique<Table>("TableB");
+        dir = std::make_unique<QTemporaryDir>();
+        makeProducts(*a, dir->path(), "Alpha");
+        makeProducts(*b, dir->path(), "Beta");
+        top = std::make_unique<QWidget>();
+        srcA = new DataSource(*a, "SrcA", top.get());
+        srcB = new DataSource(*b, "SrcB", top.get());
+        for (const char* n : {"Мука", "Соль", "Яйцо"})
+            addRow(*a, {{"Name", n}, {"Unit", "кг"}, {"Price", 1.0}});
+        addRow(*b, {{"Name", "Чай"}, {"Unit", "уп"}, {"Price", 2.0}});
+        a->first();
+    }
+    void cleanup() {
+        top.reset();
+        a.reset();
+        b.reset();
+        dir.reset();
+    }
+
+    // What a source emits for each operation, in order.
+    void sourceSignals() {
+        QSignalSpy inserted(srcA, &DataSource::rowInserted);
+        QSignalSpy aboutToInsert(srcA, &DataSource::rowAboutToBeInserted);
+        QSignalSpy state(srcA, &DataSource::stateChanged);
+        QSignalSpy current(srcA, &DataSource::currentChanged);
+        QSignalSpy changed(srcA, &DataSource::rowChanged);
+        QSignalSpy removed(srcA, &DataSource::rowRemoved);
+        a->next();
+        QCOMPARE(current.count(), 1);
+        a->insert();
+        QCOMPARE(aboutToInsert.count(), 1);
+        QCOMPARE(aboutToInsert.first().first().toInt(), 1);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(state.count(), 1);
+        a->fieldByName("Name").setValue("Вода");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toInt(), 1); // the row
+        QCOMPARE(changed.first().at(1).toInt(), 0); // the field
+        a->cancel();
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(state.count(), 2);
+    }
+
+    // Every model of the controls stays sound through the table's operations.
+    void modelsStaySound() {
+        DBGrid* grid = newGrid(productColumns);
+        grid->setDataSource(srcA);
+        auto* lookup = new DBLookupComboBox(top.get());
+        lookup->setProperty("dataField", "Name");
+        lookup->setProperty("keyField", "Name");
+        lookup->setProperty("listField", "Name");
+        lookup->setSources(srcB, srcA);
+        QAbstractItemModelTester gridTester(grid->model(),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester listTester(lookup->model(),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        a->insert();
+        a->fieldByName("Name").setValue("Вода");
+        a->fieldByName("Unit").setValue("л");
+        a->fieldByName("Price").setValue(0.5);
+        a->post();
+        a->first();
+        a->next();
+        a->remove(); // Мука
+        a->append();
+        a->cancel();
+        a->setFilter("Unit", "л");
+        a->setFiltered(true);
+        a->setFiltered(false);
+        a->refresh();
+        QCOMPARE(column(*a, "Name"), QStringList({"Вода", "Соль", "Яйцо"}));
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(lookup->model()->rowCount(), 3);
+        QCOMPARE(lookup->model()->index(0, 0).data().toString(), QString("Вода"));
+    }
+
+    // A control bound anew follows the new source alone, and leaves no model
+    // or selection model of the old binding behind.
+    void rebindingLeavesNothingBehind() {
+        DBGrid* grid = newGrid(productColumns);
+        grid->setDataSource(srcA);
+        auto* nav = new DBNavigator(top.get());
+        nav->setDataSource(srcA);
+        const auto selections = grid->findChildren<QItemSelectionModel*>().size();
+        grid->setDataSource(srcB);
+        nav->setDataSource(srcB);
+        QCOMPARE(grid->model()->rowCount(), 1);
+        a->insert(); // the old source: nothing of it reaches the controls
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QVERIFY(!nav->button(DBNavigator::Button::Post)->isEnabled());
+        a->cancel();
+        b->insert();
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QVERIFY(nav->button(DBNavigator::Button::Post)->isEnabled());
+        b->cancel();
+        QCOMPARE(grid->findChildren<QItemSelectionModel*>().size(), selections);
+        QCOMPARE(selections, 1); // shared by the view and its headers
+        QCOMPARE(grid->findChildren<DBGridModel*>().size(), 1);
+    }
+
+    // A column naming a field the table lacks is reported; a malformed column
+    // item is refused when the grid is bound.
+    void columnConfiguration() {
+        QTest::ignoreMessage(QtWarningMsg, "SrcA: Field 'Prise' not found");
+        DBGrid* grid = newGrid({"Name|Название", "Prise|Цена"});
+        grid->setDataSource(srcA);
+        QCOMPARE(grid->gridModel()->missingFields(), QStringList{"Prise"});
+        QCOMPARE(grid->gridModel()->columnCount(), 2);
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), QString());
+
+        DBGrid* bad = newGrid({"Name|Название|wide"});
+        QCOMPARE(errorOf([&] { bad->setDataSource(srcA); }),
+                 QString("Invalid grid column 'Name|Название|wide'"));
+    }
+
+    // The model refuses a value without a dialog: it says why, and the row
+    // keeps its value. The grid over it shows the reason once.
+    void modelReportsInsteadOfShowing() {
+        DBGridModel model(srcA, GridColumn::parse(productColumns), nullptr);
+        QSignalSpy failed(&model, &DBGridModel::editFailed);
+        QVERIFY(!model.setData(model.index(0, 3), "12x", Qt::EditRole));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), QString("'12x' is not a valid integer value"));
+        QCOMPARE(a->fieldByName("Energy").isNull(), true);
+        QVERIFY(model.setData(model.index(0, 3), "120", Qt::EditRole));
+        QCOMPARE(a->fieldByName("Energy").asInt(), 120);
+
+        DBGrid* grid = newGrid(productColumns);
+        grid->setDataSource(srcA);
+        top->show();
+        QVERIFY(QTest::qWaitForWindowExposed(top.get()));
+        top->activateWindow();
+        BoxAnswerer box("OK");
+        clickCell(grid, 0, 3);
+        typeText("-");
+        key(Qt::Key_Return);
+        QCOMPARE(box.texts, QStringList{"'-' is not a valid integer value."});
+    }
+
+    // The editor takes the field's size, type and separator from the model.
+    void editorFollowsTheField_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("name stops at 16") << 0 << "Масло подсолнечное"
+                                          << "Масло подсолнечн";
+        QTest::newRow("price takes either separator") << 2 << "1,5"
+                                                      << "1.5";
+        QTest::newRow("calories take no letters") << 3 << "1a2"
+                                                  << "12";
+    }
+    void editorFollowsTheField() {
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        DBGrid* grid = newGrid(productColumns);
+        grid->setDataSource(srcA);
+        top->show();
+        QVERIFY(QTest::qWaitForWindowExposed(top.get()));
+        top->activateWindow();
+        clickCell(grid, 0, col);
+        typeText(typed);
+        auto* editor = grid->findChild<QLineEdit*>("FieldEditor");
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), shown);
+    }
+};
+
+QTEST_MAIN(TestDbCtrls)
+#include "tst_dbctrls.moc"
