@@ -219,6 +219,28 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->text(), shown);
     }
+
+    // The tables belong to an owner that outlives the window: after the
+    // window has gone they are open, usable, and no handler of it runs.
+    void tablesOutliveTheWindow() {
+        QTemporaryDir base;
+        auto tables = std::make_shared<RecipeTables>();
+        {
+            TMainForm form(tables, base.path());
+            addDish(form, "Борщ", 8, "первое");
+            addDish(form, "Щи", 6, "первое");
+            QCOMPARE(&form.DishesTbl, &tables->DishesTbl);
+            QCOMPARE(form.DishesSrc, tables->DishesSrc());
+        }
+        QVERIFY(tables->DishesTbl.isOpen());
+        QVERIFY(!tables->DishesTbl.AfterScroll);
+        tables->DishesTbl.first();
+        tables->DishesTbl.next();
+        QCOMPARE(tables->DishesTbl.fieldByName("Name").asString(), QString("Щи"));
+        QSignalSpy moved(tables->DishesSrc(), &DataSource::currentChanged);
+        tables->DishesTbl.first();
+        QCOMPARE(moved.count(), 1);
+    }
 };
 
 QTEST_MAIN(TestDbCtrls)

@@ -15,7 +15,13 @@
 TMainForm::TMainForm(QWidget* parent) : TMainForm(QCoreApplication::applicationDirPath(), parent) {}
 
 TMainForm::TMainForm(const QString& baseDir, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>()), baseDir_(baseDir) {
+    : TMainForm(std::make_shared<RecipeTables>(), baseDir, parent) {}
+
+TMainForm::TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDir, QWidget* parent)
+    : QMainWindow(parent), tables_(std::move(tables)), ProductsTbl(tables_->ProductsTbl),
+      DishesTbl(tables_->DishesTbl), RecipesTbl(tables_->RecipesTbl),
+      ProductsSrc(tables_->ProductsSrc()), DishesSrc(tables_->DishesSrc()),
+      RecipesSrc(tables_->RecipesSrc()), ui(std::make_unique<Ui::TMainForm>()), baseDir_(baseDir) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("MainForm"));
     readDecimalSeparator();
@@ -43,11 +49,6 @@ TMainForm::TMainForm(const QString& baseDir, QWidget* parent)
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 
-    // Stored settings of the table components.
-    RecipesTbl.setFiltered(true);
-    ProductsSrc = new DataSource(ProductsTbl, QStringLiteral("ProductsSrc"), this);
-    DishesSrc = new DataSource(DishesTbl, QStringLiteral("DishesSrc"), this);
-    RecipesSrc = new DataSource(RecipesTbl, QStringLiteral("RecipesSrc"), this);
     bindControls();
 
     guarded([this] { FormCreate(); });
@@ -55,12 +56,10 @@ TMainForm::TMainForm(const QString& baseDir, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
-    // The controls go first, then the sources, then (as members) the tables,
-    // each closed without storing a pending change.
+    // The controls go first; the handlers leave the tables with the window.
+    // The owner of the tables closes them when it goes.
     delete takeCentralWidget();
-    delete ProductsSrc;
-    delete DishesSrc;
-    delete RecipesSrc;
+    tables_->clearEvents();
 }
 
 void TMainForm::bindControls() {

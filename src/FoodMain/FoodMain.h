@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
+#include "RecipeTables.h"
 #include "Table.h"
 
 #include <QMainWindow>
@@ -21,14 +22,23 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     // Tables in baseDir/Tables.
     explicit TMainForm(const QString& baseDir, QWidget* parent = nullptr);
+    // Tables in baseDir/Tables, held by an owner that may outlive the window.
+    TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDir,
+              QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    Table ProductsTbl{QStringLiteral("ProductsTbl")};
-    Table DishesTbl{QStringLiteral("DishesTbl")};
-    Table RecipesTbl{QStringLiteral("RecipesTbl")};
-    DataSource* ProductsSrc = nullptr;
-    DataSource* DishesSrc = nullptr;
-    DataSource* RecipesSrc = nullptr;
+    RecipeTables& tables() const { return *tables_; }
+
+private:
+    std::shared_ptr<RecipeTables> tables_; // before the references into it
+
+public:
+    Table& ProductsTbl;
+    Table& DishesTbl;
+    Table& RecipesTbl;
+    DataSource* const ProductsSrc;
+    DataSource* const DishesSrc;
+    DataSource* const RecipesSrc;
 
     const QString& tablesDir() const { return TablesDir; }
     const QString& oldDishName() const { return OldDishName; }

@@ -1,0 +1,23 @@
+#include "RecipeTables.h"
+
+RecipeTables::RecipeTables()
+    : productsSrc_(
+          std::make_unique<DataSource>(ProductsTbl, QStringLiteral("ProductsSrc"), nullptr)),
+      dishesSrc_(std::make_unique<DataSource>(DishesTbl, QStringLiteral("DishesSrc"), nullptr)),
+      recipesSrc_(std::make_unique<DataSource>(RecipesTbl, QStringLiteral("RecipesSrc"), nullptr)) {
+    // The ingredient view is always filtered (to the current dish).
+    RecipesTbl.setFiltered(true);
+}
+
+RecipeTables::~RecipeTables() {
+    clearEvents();
+}
+
+void RecipeTables::clearEvents() {
+    for (Table* t : {&ProductsTbl, &DishesTbl, &RecipesTbl}) {
+        t->AfterScroll = nullptr;
+        t->AfterInsert = nullptr;
+        t->AfterPost = nullptr;
+        t->BeforeDelete = nullptr;
+    }
+}

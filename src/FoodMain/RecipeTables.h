@@ -1,0 +1,34 @@
+#pragma once
+
+#include "DataSource.h"
+#include "Table.h"
+
+#include <memory>
+
+// The program's three tables and the data sources that bind them to the
+// controls. Not a widget: it can outlive a window that shows it, and the
+// sources (declared after the tables) always go before the tables, each of
+// which is closed without storing a pending change.
+class RecipeTables {
+public:
+    RecipeTables();
+    ~RecipeTables();
+    RecipeTables(const RecipeTables&) = delete;
+    RecipeTables& operator=(const RecipeTables&) = delete;
+
+    Table ProductsTbl{QStringLiteral("ProductsTbl")};
+    Table DishesTbl{QStringLiteral("DishesTbl")};
+    Table RecipesTbl{QStringLiteral("RecipesTbl")};
+
+    DataSource* ProductsSrc() const { return productsSrc_.get(); }
+    DataSource* DishesSrc() const { return dishesSrc_.get(); }
+    DataSource* RecipesSrc() const { return recipesSrc_.get(); }
+
+    // Lets go of every handler a window set on the tables.
+    void clearEvents();
+
+private:
+    std::unique_ptr<DataSource> productsSrc_;
+    std::unique_ptr<DataSource> dishesSrc_;
+    std::unique_ptr<DataSource> recipesSrc_;
+};
