@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -512,6 +513,42 @@ private slots:
         QCOMPARE(box.texts.first(), QString("Delete record?"));
         QCOMPARE(column(f().DishesTbl, "Name"), QStringList{"Щи"});
         QCOMPARE(storedDishes(f().tablesDir()), QStringList{"Щи"});
+    }
+
+    // However small the user makes the window, its labels, selectors,
+    // buttons and grids never cover one another.
+    void windowNeverOverlapsItself_data() {
+        QTest::addColumn<QSize>("asked");
+        QTest::newRow("tiny") << QSize(50, 40);
+        QTest::newRow("narrow") << QSize(300, 700);
+        QTest::newRow("low") << QSize(1000, 200);
+    }
+    void windowNeverOverlapsItself() {
+        QFETCH(QSize, asked);
+        w->form->showNormal();
+        w->form->resize(asked);
+        QApplication::processEvents();
+        for (int p = 0; p < 2; ++p) {
+            page(p);
+            QList<QWidget*> parts;
+            for (QWidget* c : w->form->findChildren<QWidget*>()) {
+                if (!c->isVisible() || !c->objectName().contains(QRegularExpression(
+                                           "^(Label|ComboBox|DBNavigator|DBGrid|Button|Edit|"
+                                           "UpDown|Memo|DBLookupComboBox)\\d")))
+                    continue;
+                parts << c;
+            }
+            QVERIFY(parts.size() >= 4);
+            for (int i = 0; i < parts.size(); ++i) {
+                const QRect a(parts[i]->mapTo(w->form.get(), QPoint()), parts[i]->size());
+                QVERIFY2(w->form->rect().contains(a), qPrintable(parts[i]->objectName()));
+                for (int j = i + 1; j < parts.size(); ++j) {
+                    const QRect b(parts[j]->mapTo(w->form.get(), QPoint()), parts[j]->size());
+                    QVERIFY2(!a.intersects(b), qPrintable(parts[i]->objectName() + " / " +
+                                                          parts[j]->objectName()));
+                }
+            }
+        }
     }
 
     // Either separator key enters the user's separator: a number is never scaled.
