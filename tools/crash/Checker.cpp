@@ -98,7 +98,7 @@ Contents contentsOf(TMainForm& form, QStringList& problems) {
     return c;
 }
 
-int check(const QString& dir, const QString& journalFile, bool expectAtomic) {
+int check(const QString& dir, const QString& journalFile, bool expectFix) {
     Journal journal;
     try {
         journal = Journal::read(journalFile);
@@ -108,8 +108,8 @@ int check(const QString& dir, const QString& journalFile, bool expectAtomic) {
     }
     // What atomic table creation and atomic dish changes will fix is told
     // apart, so that it can be tolerated until they are in.
-    const int expected = expectAtomic ? 1 : 2;
-    const QString expectedTag = expectAtomic ? QStringLiteral("FAIL") : QStringLiteral("KNOWN");
+    const int expected = expectFix ? 1 : 2;
+    const QString expectedTag = expectFix ? QStringLiteral("FAIL") : QStringLiteral("KNOWN");
 
     // Each file, before the program touches it.
     QStringList damaged;
@@ -207,6 +207,24 @@ int check(const QString& dir, const QString& journalFile, bool expectAtomic) {
                 .arg(why.join(QStringLiteral(", ")),
                      strays.isEmpty() ? QString() : QStringLiteral("; ") + strays.join(u' ')));
     return 1;
+}
+
+int second(const QString& dir) {
+    BoxWatcher boxes;
+    TMainForm form(dir);
+    QStringList closed;
+    for (Table* t : {&form.ProductsTbl, &form.DishesTbl, &form.RecipesTbl})
+        if (!t->isOpen())
+            closed << t->name();
+    if (boxes.texts.isEmpty() && closed.isEmpty()) {
+        verdict(QStringLiteral("not refused: a second copy opened all three tables"));
+        return 2;
+    }
+    verdict(QStringLiteral("refused: %1%2")
+                .arg(boxes.texts.join(u' ').simplified(),
+                     closed.isEmpty() ? QString()
+                                      : QStringLiteral(" (closed: %1)").arg(closed.join(u' '))));
+    return 0;
 }
 
 } // namespace crash

@@ -35,7 +35,12 @@ int drive(const QString& dir, int run, quint64 seed);
 
 // Checks dir/Tables against the journal and settles the step in flight.
 // 0: all is as promised; 2: only what atomic table creation and atomic dish
-// changes will fix is wrong, and expectAtomic is off; 1: something else is wrong.
-int check(const QString& dir, const QString& journal, bool expectAtomic);
+// changes will fix is wrong, and expectFix is off; 1: something else is wrong.
+int check(const QString& dir, const QString& journal, bool expectFix);
+
+// Starts the window over dir/Tables while another copy works there, and
+// closes it again without a change. 0 when this copy was refused (it said
+// so, or kept its tables closed); 2 when it opened the tables as if alone.
+int second(const QString& dir);
 
 } // namespace crash

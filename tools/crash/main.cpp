@@ -1,7 +1,11 @@
 // The crash harness. It drives the program's real tables, and checks what a
 // kill left behind:
-//   recipes_crash drive DIR RUN SEED     changes dir/Tables until killed; the journal goes to
-//   stdout recipes_crash check DIR JOURNAL [--expect-atomic]
+//   recipes_crash drive DIR RUN SEED
+//       changes DIR/Tables until killed, writing the journal to stdout
+//   recipes_crash check DIR JOURNAL [--expect-store-fix]
+//       checks DIR/Tables against the journal
+//   recipes_crash second DIR
+//       starts as a second copy beside a running one
 // tools/crash/crash-rounds kills the driver at random moments and checks after each kill.
 #include "Application.h"
 #include "Harness.h"
@@ -18,8 +22,11 @@ int main(int argc, char** argv) {
     if (args.size() == 5 && args[1] == u"drive")
         return crash::drive(args[2], args[3].toInt(), args[4].toULongLong());
     if ((args.size() == 4 || args.size() == 5) && args[1] == u"check")
-        return crash::check(args[2], args[3], args.size() == 5 && args[4] == u"--expect-atomic");
+        return crash::check(args[2], args[3], args.size() == 5 && args[4] == u"--expect-store-fix");
+    if (args.size() == 3 && args[1] == u"second")
+        return crash::second(args[2]);
     std::fprintf(stderr, "usage: recipes_crash drive DIR RUN SEED\n"
-                         "       recipes_crash check DIR JOURNAL [--expect-atomic]\n");
+                         "       recipes_crash check DIR JOURNAL [--expect-store-fix]\n"
+                         "       recipes_crash second DIR\n");
     return 64;
 }
