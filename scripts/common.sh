@@ -6,6 +6,9 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libsqlite3-dev fonts-dejavu-core)
+# What scripts/test --sanitize needs beyond that: clang with libFuzzer and its
+# sanitizer runtimes, for the fuzz targets (g++ brings its own runtimes).
+SANITIZE_PACKAGES=(clang libclang-rt-14-dev)
 
 missing_packages() {
     local missing=()
@@ -35,9 +38,11 @@ install_dependencies() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 }
 
+# CMAKE_ARGS (an array), when set, is passed to the first configure of BUILD_DIR.
 configure_and_build() {
     if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-        cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+        cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+            ${CMAKE_ARGS[@]+"${CMAKE_ARGS[@]}"}
     fi
     cmake --build "$BUILD_DIR"
 }

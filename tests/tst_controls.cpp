@@ -1,7 +1,9 @@
 // The grids, navigators and lookup selector of the window, driven by keys and mouse.
 #include "DBLookupComboBox.h"
 #include "DBNavigator.h"
+#include "FieldText.h"
 #include "GuiHelpers.h"
+#include "TestUtil.h"
 #include "UpDown.h"
 
 #include <QAbstractItemModelTester>
@@ -218,6 +220,26 @@ private slots:
         typeText("1x5");
         key(Qt::Key_Return);
         QCOMPARE(w->form->ProductsTbl.fieldByName("Price").asDouble(), 15.0);
+    }
+
+    // Typed or pasted text is read whole: a NUL character does not end it.
+    void numberTextIsReadWhole_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        const QString nul(QChar(u'\0'));
+        QTest::newRow("integer") << int(FieldType::Integer) << "-216" + nul + "83648";
+        QTest::newRow("integer, blank") << int(FieldType::Integer) << "99" + nul + " )";
+        QTest::newRow("money") << int(FieldType::Currency) << "12.5" + nul + "7";
+        QTest::newRow("float") << int(FieldType::Float) << "1e3" + nul + "x";
+    }
+
+    void numberTextIsReadWhole() {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        QVERIFY(!errorOf([&] { fieldtext::parse(text, FieldType(type), u'.'); }).isEmpty());
+        QCOMPARE(
+            fieldtext::parse(text.left(text.indexOf(QChar(u'\0'))), FieldType(type), u'.').isNull(),
+            false);
     }
 
     void nameStopsAtSixteenCharacters() {

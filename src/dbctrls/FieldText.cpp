@@ -51,8 +51,9 @@ Value parse(const QString& text, FieldType type, QChar decimal) {
     case FieldType::String:
         return Value(text);
     case FieldType::Integer: {
+        // Qt's conversion stops at a NUL character: the whole text must be the number.
         const qlonglong n = t.toLongLong(&ok);
-        if (!ok || n < std::numeric_limits<std::int32_t>::min() ||
+        if (!ok || t.contains(QChar(u'\0')) || n < std::numeric_limits<std::int32_t>::min() ||
             n > std::numeric_limits<std::int32_t>::max())
             throw DatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(text));
         return Value(std::int32_t(n));

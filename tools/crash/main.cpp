@@ -1,0 +1,32 @@
+// The crash harness. It drives the program's real tables, and checks what a
+// kill left behind:
+//   recipes_crash drive DIR RUN SEED
+//       changes DIR/Tables until killed, writing the journal to stdout
+//   recipes_crash check DIR JOURNAL [--expect-store-fix]
+//       checks DIR/Tables against the journal
+//   recipes_crash second DIR
+//       starts as a second copy beside a running one
+// tools/crash/crash-rounds kills the driver at random moments and checks after each kill.
+#include "Application.h"
+#include "Harness.h"
+
+#include <QApplication>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    titleApplication();
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 5 && args[1] == u"drive")
+        return crash::drive(args[2], args[3].toInt(), args[4].toULongLong());
+    if ((args.size() == 4 || args.size() == 5) && args[1] == u"check")
+        return crash::check(args[2], args[3], args.size() == 5 && args[4] == u"--expect-store-fix");
+    if (args.size() == 3 && args[1] == u"second")
+        return crash::second(args[2]);
+    std::fprintf(stderr, "usage: recipes_crash drive DIR RUN SEED\n"
+                         "       recipes_crash check DIR JOURNAL [--expect-store-fix]\n"
+                         "       recipes_crash second DIR\n");
+    return 64;
+}
