@@ -1,4 +1,5 @@
-// Start-up with the tables present, missing, damaged or out of reach; closing the window.
+// Start-up with the tables present, missing or out of reach; closing the window.
+// Damaged and foreign table files: tst_damaged.
 #include "DBNavigator.h"
 #include "GuiHelpers.h"
 
@@ -8,11 +9,6 @@
 using namespace gui;
 
 namespace {
-
-QByteArray readAll(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString& file, const QByteArray& bytes) {
     QFile f(file);
@@ -84,78 +80,6 @@ private slots:
         QVERIFY(form.RecipesTbl.isEmpty());
     }
 
-    void unreadableTableIsLeftAlone_data() {
-        QTest::addColumn<QString>("damage");
-        QTest::newRow("not a database") << "text";
-        QTest::newRow("damaged pages") << "pages";
-        QTest::newRow("foreign structure") << "foreign";
-        QTest::newRow("empty file") << "empty";
-    }
-
-    void unreadableTableIsLeftAlone() {
-        QFETCH(QString, damage);
-        QTemporaryDir dir;
-        makeTables(dir.path());
-        const QString file = dir.filePath("Tables/Dishes.db");
-        if (damage == "text") {
-            writeFile(file, "Блины;4;второе\n");
-        } else if (damage == "pages") {
-            QByteArray bytes = readAll(file);
-            QVERIFY(bytes.size() > 4096);
-            for (qsizetype i = 4096; i < bytes.size(); ++i)
-                bytes[i] = char(0xA5);
-            writeFile(file, bytes);
-        } else if (damage == "foreign") {
-            QFile::remove(file);
-            sqlite3* db = nullptr;
-            QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-            sqlite3_exec(db, "CREATE TABLE Dishes (Title TEXT, Stars BLOB)", nullptr, nullptr,
-                         nullptr);
-            sqlite3_close(db);
-        } else {
-            writeFile(file, QByteArray());
-        }
-        const QByteArray before = readAll(file);
-        {
-            BoxAnswerer box("OK");
-            TMainForm form(dir.path());
-            form.show();
-            QCOMPARE(box.count(), 1);
-            QCOMPARE(box.titles.first(), QString("Рецепты"));
-            QVERIFY2(box.texts.first().contains("DishesTbl"), qPrintable(box.texts.first()));
-            QCOMPARE(openTables(form), QStringList({"ProductsTbl", "RecipesTbl"}));
-            QCOMPARE(form.findChild<DBGrid*>("DBGrid2")->model()->rowCount(), 0);
-            auto* nav = form.findChild<DBNavigator*>("DBNavigator1");
-            QVERIFY(!nav->button(DBNavigator::Button::Insert)->isEnabled());
-            // The estimate says what is wrong instead of failing silently.
-            QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
-            QCOMPARE(box.count(), 2);
-            QCOMPARE(box.texts.last(), QString("DishesTbl: Field 'Portions' not found."));
-        }
-        QCOMPARE(readAll(file), before);
-        QVERIFY(!QFile::exists(file + "-journal"));
-    }
-
-    void lockedTableIsLeftAlone() {
-        QTemporaryDir dir;
-        makeTables(dir.path());
-        const QString file = dir.filePath("Tables/Products.db");
-        sqlite3* other = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        {
-            BoxAnswerer box("OK");
-            TMainForm form(dir.path());
-            QCOMPARE(box.count(), 1);
-            QVERIFY2(box.texts.first().contains("locked"), qPrintable(box.texts.first()));
-            QCOMPARE(openTables(form), QStringList({"DishesTbl", "RecipesTbl"}));
-        }
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
-        TMainForm again(dir.path());
-        QCOMPARE(column(again.ProductsTbl, "Name"), QStringList{"Мука"});
-    }
-
     void unwritableLocation() {
         QTemporaryDir dir;
         writeFile(dir.filePath("Tables"), "a file where the folder should be");
@@ -177,8 +101,9 @@ private slots:
 
     void closingStoresAPendingChange() {
         Window w;
+        w.form.reset(); // one copy of the program per folder at a time
         makeTables(w.dir.path());
-        w.reopen();
+        w.open();
         clickCell(w.grid("DBGrid2"), 0, 1);
         typeText("6");
         // The text is still in the cell's editor when the window closes.
