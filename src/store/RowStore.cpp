@@ -223,16 +223,28 @@ RowId RowStore::insert(const Row& row) {
     return id;
 }
 
-// "col IS ?n AND ..." over every field: the row holds what was read. An empty
-// text stored by another program reads as null, and counts as one.
+// "col IS ?n AND ..." over every field: the row holds what was read. Each
+// column is converted as reading it converts (column()), so that a value
+// another program stored (an empty text, a number in a text column) compares
+// equal to what the view made of it.
 QString RowStore::guard(int firstParam) const {
     QStringList parts;
     for (size_t i = 0; i < schema_.fields.size(); ++i) {
         const QString col = sql::quoted(schema_.fields[i].name);
-        const QString lhs = schema_.fields[i].type == FieldType::String
-                                ? QStringLiteral("nullif(%1, '')").arg(col)
-                                : col;
-        parts << QStringLiteral("%1 IS ?%2").arg(lhs).arg(firstParam + int(i));
+        QString read;
+        switch (schema_.fields[i].type) {
+        case FieldType::String:
+            read = QStringLiteral("nullif(CAST(%1 AS TEXT), '')").arg(col);
+            break;
+        case FieldType::Integer:
+            read = QStringLiteral("CAST(%1 AS INTEGER)").arg(col);
+            break;
+        case FieldType::Currency:
+        case FieldType::Float:
+            read = QStringLiteral("CAST(%1 AS REAL)").arg(col);
+            break;
+        }
+        parts << QStringLiteral("%1 IS ?%2").arg(read).arg(firstParam + int(i));
     }
     return parts.join(QStringLiteral(" AND "));
 }

@@ -720,10 +720,22 @@ void Table::remove() {
     // and this delete are one transaction.
     std::optional<sql::Transaction> joint;
     int index = -1;
+    const auto undo = [&] {
+        if (joint) {
+            joint->rollback();
+            store_->connection().rolledBack(this);
+        }
+    };
+    if (BeforeDelete) {
+        joint.emplace(store_->connection());
+        try {
+            fire(BeforeDelete);
+        } catch (...) {
+            undo();
+            throw;
+        }
+    }
     try {
-        if (BeforeDelete)
-            joint.emplace(store_->connection());
-        fire(BeforeDelete);
         if (cur_ < 0 || view_.empty())
             raise(QString::fromLatin1(errors::emptyDataset));
         index = cur_;
@@ -733,18 +745,12 @@ void Table::remove() {
         if (joint)
             joint->commit();
     } catch (const DatabaseError& e) {
-        if (joint) {
-            joint->rollback();
-            store_->connection().rolledBack(this);
-        }
+        undo();
         if (e.kind() == DatabaseError::Kind::Conflict)
             afterConflict();
         raise(e);
     } catch (...) {
-        if (joint) {
-            joint->rollback();
-            store_->connection().rolledBack(this);
-        }
+        undo();
         throw;
     }
     notify(TableChange::Kind::RowAboutToBeRemoved, index);
