@@ -328,6 +328,53 @@ private slots:
         QCOMPARE(column(again.DishesTbl, "Name"), QStringList({"Блины", "Щи"}));
     }
 
+    // A table locked by another program while the grid draws rows it has not
+    // read yet: the cells are empty, the reason is shown once, the window goes
+    // on, and the rows are there once the lock is gone.
+    void readFailureWhileDrawingIsShownOnce() {
+        QTemporaryDir dir;
+        {
+            TMainForm form(dir.path());
+            for (int i = 0; i < 300; ++i)
+                addProduct(form, QString("Продукт %1").arg(i, 3, 10, QChar('0')), "кг", i);
+        }
+        TMainForm form(dir.path());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        DBGrid* grid = form.findChild<DBGrid*>("DBGrid1");
+        QCOMPARE(cell(grid, 0, 0), QString("Продукт 000"));
+
+        const QString file = dir.filePath("Tables/Products.db");
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        BoxAnswerer box("OK");
+        clickCell(grid, 0, 0);
+        for (int i = 0; i < 5; ++i)
+            key(Qt::Key_PageDown);
+        key(Qt::Key_End, Qt::ControlModifier);
+        grid->viewport()->repaint();
+        QCOMPARE(cell(grid, 299, 0), QString());
+        QTRY_COMPARE(box.count(), 1);
+        QVERIFY2(box.texts.first().startsWith("ProductsTbl: Таблица занята другой программой"),
+                 qPrintable(box.texts.first()));
+        // More drawing, more rows: still the one message.
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        grid->setFocus();
+        grid->viewport()->repaint();
+        key(Qt::Key_PageUp);
+        grid->viewport()->repaint();
+        QApplication::processEvents();
+        QCOMPARE(box.count(), 1);
+        QVERIFY(form.isVisible());
+
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(cell(grid, 299, 0), QString("Продукт 299"));
+        QCOMPARE(box.count(), 1);
+    }
+
     // A folder or file that cannot be written: the tables are read, nothing is
     // changed, and a change that is tried is refused with a clear reason.
     void readOnlyTables_data() {

@@ -10,6 +10,11 @@ using namespace gui;
 
 namespace {
 
+QByteArray readAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void writeFile(const QString& file, const QByteArray& bytes) {
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -78,6 +83,43 @@ private slots:
         QCOMPARE(openTables(form), QStringList({"ProductsTbl", "DishesTbl", "RecipesTbl"}));
         QCOMPARE(column(form.DishesTbl, "Name"), QStringList{"Блины"});
         QVERIFY(form.RecipesTbl.isEmpty());
+    }
+
+    // A second copy on the same tables is told at once and changes nothing;
+    // the first goes on, and once it is closed the tables open again.
+    void secondCopyIsToldAndChangesNothing() {
+        QTemporaryDir dir;
+        makeTables(dir.path());
+        auto first = std::make_unique<TMainForm>(dir.path());
+        QStringList files;
+        QList<QByteArray> before;
+        for (const char* name : {"Products.db", "Dishes.db", "Recipes.db"}) {
+            files << dir.filePath(QString("Tables/") + name);
+            before << readAll(files.last());
+        }
+        {
+            BoxAnswerer box("OK");
+            TMainForm second(dir.path());
+            second.show();
+            QCOMPARE(box.count(), 1);
+            QCOMPARE(box.icons.first(), QMessageBox::Critical);
+            QVERIFY2(box.texts.first().contains("уже открыты другой копией программы"),
+                     qPrintable(box.texts.first()));
+            QVERIFY(box.texts.first().contains(QDir::toNativeSeparators(second.tablesDir())));
+            QCOMPARE(openTables(second), QStringList{});
+            for (const char* nav : {"DBNavigator1", "DBNavigator2", "DBNavigator3"})
+                QVERIFY(!second.findChild<DBNavigator*>(nav)
+                             ->button(DBNavigator::Button::Insert)
+                             ->isEnabled());
+        }
+        for (int i = 0; i < files.size(); ++i)
+            QCOMPARE(readAll(files[i]), before[i]);
+        addDish(*first, "Щи", 2, "первое");
+        first.reset();
+        BoxAnswerer box("OK");
+        TMainForm again(dir.path());
+        QCOMPARE(box.count(), 0);
+        QCOMPARE(column(again.DishesTbl, "Name"), QStringList({"Блины", "Щи"}));
     }
 
     void unwritableLocation() {

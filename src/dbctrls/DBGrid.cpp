@@ -68,6 +68,7 @@ void DBGrid::setDataSource(DataSource* source) {
     }
     delete model_;
     model_ = new DBGridModel(source, std::move(columns), this);
+    connect(model_, &DBGridModel::readFailed, this, [](const QString& m) { showErrorBox(m); });
     // While rows come and go the view moves its own current index; that is
     // not the user moving, so the table is left alone until it settles. The
     // hold comes before the view hears of the change, the release after.

@@ -35,6 +35,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+signals:
+    // A read failed while the view drew: sent once (until the view is read
+    // anew), later, from the event loop; the cell showed empty.
+    void readFailed(const QString& message);
+
 private:
     int tableRows() const;
     void resolveFields();
@@ -55,4 +60,5 @@ private:
     int indicatorRow_ = -1;
     Pending pending_ = Pending::None;
     QChar decimal_;
+    mutable bool readFailing_ = false;
 };

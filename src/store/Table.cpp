@@ -206,6 +206,16 @@ void Table::raise(const DatabaseError& error) const {
     throw error.withComponent(name_);
 }
 
+// A row of the view, read from the file (or the cache); a failed read names
+// this table.
+const Row& Table::readRow(RowId id) const {
+    try {
+        return store_->read(id);
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
+}
+
 void Table::checkActive() const {
     if (!isOpen())
         raise(QString::fromLatin1(errors::closedDataset));
@@ -349,13 +359,13 @@ Value Table::value(int field) const {
         return buffer_.at(size_t(field));
     if (cur_ < 0 || !store_)
         return {};
-    return store_->read(view_[size_t(cur_)]).at(size_t(field));
+    return readRow(view_[size_t(cur_)]).at(size_t(field));
 }
 
 Value Table::storedValue(int field) const {
     if (cur_ < 0 || !store_ || state_ == State::Insert)
         return {};
-    return store_->read(view_[size_t(cur_)]).at(size_t(field));
+    return readRow(view_[size_t(cur_)]).at(size_t(field));
 }
 
 Value Table::coerce(int field, const Value& value) const {
@@ -425,7 +435,11 @@ std::optional<RowFilter> Table::activeFilter() const {
 
 void Table::reload() {
     store_->forget();
-    view_ = store_->load(activeFilter());
+    try {
+        view_ = store_->load(activeFilter());
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
     placesValid_ = false;
 }
 
@@ -507,7 +521,12 @@ bool Table::locate(const QString& field, const Value& value, bool caseInsensitiv
     const int f = fieldIndex(field);
     if (f < 0)
         raise(QString::fromLatin1(errors::fieldNotFound).arg(field));
-    const auto id = store_->find(f, value, caseInsensitive, activeFilter());
+    std::optional<RowId> id;
+    try {
+        id = store_->find(f, value, caseInsensitive, activeFilter());
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
     if (!id)
         return false;
     const int index = indexOf(*id);
@@ -523,7 +542,12 @@ bool Table::locate(const QString& field, const Value& value, bool caseInsensitiv
 int Table::findPrefix(const QString& field, const QString& prefix) {
     checkActive();
     const Field f = fieldByName(field);
-    const auto id = store_->findPrefix(f.index(), prefix, activeFilter());
+    std::optional<RowId> id;
+    try {
+        id = store_->findPrefix(f.index(), prefix, activeFilter());
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
     const int index = id ? indexOf(*id) : -1;
     if (index >= 0 && state_ == State::Insert && index >= insertPos_)
         return index + 1; // the row being inserted stands before it
@@ -547,7 +571,7 @@ int Table::indexOf(RowId id) const {
 // Where a row with this id and these values stands (or would stand) in the view.
 int Table::positionFor(RowId id, const Row& row) const {
     const auto it = std::partition_point(view_.begin(), view_.end(), [&](RowId other) {
-        return store_->before(other, store_->read(other), id, row);
+        return store_->before(other, readRow(other), id, row);
     });
     return int(it - view_.begin());
 }
@@ -560,7 +584,7 @@ void Table::edit() {
         insert();
         return;
     }
-    buffer_ = store_->read(view_[size_t(cur_)]);
+    buffer_ = readRow(view_[size_t(cur_)]);
     original_ = buffer_;
     modified_ = false;
     state_ = State::Edit;
@@ -740,7 +764,7 @@ void Table::remove() {
             raise(QString::fromLatin1(errors::emptyDataset));
         index = cur_;
         const RowId id = view_[size_t(index)];
-        const Row read = store_->read(id);
+        const Row read = readRow(id);
         store_->remove(id, read);
         if (joint)
             joint->commit();
@@ -910,7 +934,7 @@ Value Table::rowValue(int row, int field) {
     } else if (state_ == State::Edit && row == cur_) {
         return buffer_.at(size_t(field));
     }
-    return store_->read(view_[size_t(row)]).at(size_t(field));
+    return readRow(view_[size_t(row)]).at(size_t(field));
 }
 
 Value Table::postedValue(const QString& field) const {

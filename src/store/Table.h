@@ -154,6 +154,7 @@ private:
     [[noreturn]] void raise(const QString& message) const;
     [[noreturn]] void raise(const DatabaseError& error) const;
     void release();
+    const Row& readRow(RowId id) const;
     void reread();
     void afterConflict();
     void checkActive() const;
