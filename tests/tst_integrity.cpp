@@ -352,6 +352,49 @@ private slots:
         }
     }
 
+    // Only a change of both files pays for a super-journal (the file that ties
+    // their journals together and its extra syncs); a change of one file
+    // through the shared connection commits as that file alone.
+    void superJournalOnlyWhenBothFilesChange() {
+        static int superJournals = 0;
+        static sqlite3_vfs shim = *sqlite3_vfs_find("unix");
+        static int (*realOpen)(sqlite3_vfs*, sqlite3_filename, sqlite3_file*, int, int*) =
+            shim.xOpen;
+        shim.zName = "counting";
+        shim.xOpen = [](sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
+                        int* outFlags) {
+            if (flags & SQLITE_OPEN_SUPER_JOURNAL)
+                ++superJournals;
+            return realOpen(vfs, name, file, flags, outFlags);
+        };
+        QCOMPARE(sqlite3_vfs_register(&shim, 1), SQLITE_OK);
+        const auto unregister = qScopeGuard([] { sqlite3_vfs_unregister(&shim); });
+
+        auto host = things("Host");
+        add(*host, {{"Name", "Суп"}});
+        auto guest = lines(host.get());
+        add(*guest, {{"Dish", "Суп"}, {"Product", "Соль"}});
+        host->first();
+        bool cascade = false;
+        host->AfterPost = [&](Table&) {
+            if (cascade)
+                guest->updateWhere("Dish", "Суп", "Dish", "Щи");
+        };
+        host->edit();
+        host->fieldByName("N").setValue(std::int32_t(2));
+        host->post();
+        guest->edit();
+        guest->fieldByName("Product").setValue("Лук");
+        guest->post();
+        QCOMPARE(superJournals, 0);
+
+        cascade = true;
+        host->edit();
+        host->fieldByName("Name").setValue("Щи");
+        host->post();
+        QCOMPARE(superJournals, 1);
+    }
+
     // Texts are cut to the field's size in whole characters; what the view
     // shows after the post is what the file holds.
     void textIsCutByWholeCharacters_data() {

@@ -223,9 +223,14 @@ Transaction::Transaction(Connection& conn) : conn_(conn) {
         return;
     }
     // A write waits a few seconds for another program's lock, a read never.
+    // BEGIN, not BEGIN IMMEDIATE: on a connection with another file attached,
+    // IMMEDIATE would open a write transaction on every file, and SQLite would
+    // then commit through a super-journal even when only one file changed.
+    // The first statement of every change is its write, which takes the lock
+    // of that file (waiting as long as the timeout) before anything is read.
     sqlite3_busy_timeout(conn_.handle(), writeBusyTimeoutMs);
     try {
-        conn_.exec("BEGIN IMMEDIATE");
+        conn_.exec("BEGIN");
     } catch (...) {
         sqlite3_busy_timeout(conn_.handle(), 0);
         throw;

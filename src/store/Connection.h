@@ -78,7 +78,7 @@ private:
     std::unique_ptr<sqlite3_stmt, StmtFinalizer> st_;
 };
 
-// BEGIN IMMEDIATE ... COMMIT; rolls back unless committed. Inside another
+// BEGIN ... COMMIT; rolls back unless committed. Inside another
 // transaction of the same connection it is a savepoint of that transaction,
 // so that the outer one decides for both.
 class Transaction {

@@ -190,30 +190,28 @@ int RowStore::commit(sql::Statement& st) {
 }
 
 RowId RowStore::insert(const Row& row) {
+    // The new id is one above the highest the file has ever held, taken in the
+    // same statement that writes the row, which is the transaction's first.
     QStringList cols, params;
     for (size_t i = 0; i < schema_.fields.size(); ++i) {
         cols << sql::quoted(schema_.fields[i].name);
-        params << QStringLiteral("?%1").arg(i + 2);
+        params << QStringLiteral("?%1").arg(i + 1);
     }
-    auto& st = cached(insertSt_, QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (?1, %3)")
-                                     .arg(quotedTable_, cols.join(u", "), params.join(u", ")));
     const QString schema = sql::quoted(schemaName_);
-    auto& next = cached(nextIdSt_, QStringLiteral("SELECT max(coalesce((SELECT max(rowid) FROM "
-                                                  "%1), 0), (SELECT user_version FROM %2.pragma_"
-                                                  "user_version))")
-                                       .arg(quotedTable_, schema));
+    auto& st = cached(insertSt_,
+                      QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES ((SELECT max(coalesce(("
+                                     "SELECT max(rowid) FROM %1), 0), (SELECT user_version FROM "
+                                     "%3.pragma_user_version)) + 1), %4)")
+                          .arg(quotedTable_, cols.join(u", "), schema, params.join(u", ")));
     sql::Transaction tx(*conn_);
-    next.step();
-    const RowId id = next.int64(0) + 1;
-    next.reset();
+    for (size_t i = 0; i < row.size(); ++i)
+        st.bind(int(i) + 1, row[i]);
+    st.run();
+    st.reset();
+    const RowId id = sqlite3_last_insert_rowid(conn_->handle());
     if (id > std::numeric_limits<std::int32_t>::max())
         throw DatabaseError(DatabaseError::Kind::Full,
                             QStringLiteral("Номера строк таблицы исчерпаны; ничего не изменено"));
-    st.bindInt64(1, id);
-    for (size_t i = 0; i < row.size(); ++i)
-        st.bind(int(i) + 2, row[i]);
-    st.run();
-    st.reset();
     // The header keeps the highest id ever given (a pragma takes no parameters;
     // the text holds a number this function made).
     conn_->exec(
