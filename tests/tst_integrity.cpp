@@ -19,7 +19,8 @@ Q_DECLARE_METATYPE(Value)
 
 namespace {
 
-QByteArray crashOnDelete;
+// Where a child process of a crash test dies.
+QByteArray crashPoint;
 
 // Runs an operation and returns the error it raised (kind General and an
 // empty text when none).
@@ -311,12 +312,12 @@ private slots:
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            crashOnDelete = dieAt.toUtf8();
+            crashPoint = dieAt.toUtf8();
             static sqlite3_vfs shim = *sqlite3_vfs_find("unix");
             static int (*realDelete)(sqlite3_vfs*, const char*, int) = shim.xDelete;
             shim.zName = "crash";
             shim.xDelete = [](sqlite3_vfs* vfs, const char* name, int sync) {
-                if (QByteArray(name).contains(crashOnDelete))
+                if (QByteArray(name).contains(crashPoint))
                     ::_exit(3);
                 return realDelete(vfs, name, sync);
             };
@@ -325,7 +326,7 @@ private slots:
             auto guest = lines(host.get());
             host->AfterPost = [&](Table&) {
                 guest->updateWhere("Dish", "Суп", "Dish", "Борщ");
-                if (crashOnDelete == "handler")
+                if (crashPoint == "handler")
                     ::_exit(3);
             };
             host->edit();
@@ -350,6 +351,78 @@ private slots:
                 QCOMPARE(names(*guest, "Dish"), QStringList({dish, dish}));
             }
         }
+    }
+
+    // A process killed while it makes a table leaves no table file or a whole
+    // one; the next start makes it (a half-made file aside is its own, and goes).
+    void crashWhileMakingATable_data() {
+        QTest::addColumn<QByteArray>("dieAt");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("first write of the file aside") << QByteArray("write .new") << false;
+        QTest::newRow("sync of the file aside") << QByteArray("sync .new") << false;
+        QTest::newRow("its journal going") << QByteArray("delete .new-journal") << false;
+        QTest::newRow("made, before anything else") << QByteArray("never") << true;
+    }
+
+    void crashWhileMakingATable() {
+        QFETCH(QByteArray, dieAt);
+        QFETCH(bool, made);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            crashPoint = dieAt;
+            static sqlite3_vfs shim = *sqlite3_vfs_find("unix");
+            static sqlite3_io_methods methods{};
+            static const sqlite3_io_methods* real = nullptr;
+            static int (*realOpen)(sqlite3_vfs*, sqlite3_filename, sqlite3_file*, int, int*) =
+                shim.xOpen;
+            static int (*realDelete)(sqlite3_vfs*, const char*, int) = shim.xDelete;
+            static QByteArray openName;
+            shim.zName = "crash";
+            shim.xOpen = [](sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
+                            int* outFlags) {
+                const int rc = realOpen(vfs, name, file, flags, outFlags);
+                if (rc == SQLITE_OK && name && QByteArray(name).endsWith(".new")) {
+                    real = file->pMethods;
+                    methods = *real;
+                    methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+                        if (crashPoint == "write .new")
+                            ::_exit(3);
+                        return real->xWrite(f, b, n, o);
+                    };
+                    methods.xSync = [](sqlite3_file* f, int flags) {
+                        if (crashPoint == "sync .new")
+                            ::_exit(3);
+                        return real->xSync(f, flags);
+                    };
+                    file->pMethods = &methods;
+                }
+                return rc;
+            };
+            shim.xDelete = [](sqlite3_vfs* vfs, const char* name, int sync) {
+                if (crashPoint == "delete .new-journal" &&
+                    QByteArray(name).endsWith(".new-journal"))
+                    ::_exit(3);
+                return realDelete(vfs, name, sync);
+            };
+            sqlite3_vfs_register(&shim, 1);
+            things();
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), made ? 0 : 3);
+
+        const QString file = dir_->filePath("Things.db");
+        QCOMPARE(QFile::exists(file), made);
+        if (!made)
+            QVERIFY(QFile::exists(file + ".new")); // the half-made file, aside
+        auto t = things();
+        add(*t, {{"Name", "A"}});
+        QCOMPARE(names(*t), QStringList{"A"});
+        QVERIFY(!QFile::exists(file + ".new"));
+        QVERIFY(!QFile::exists(file + ".new-journal"));
     }
 
     // Only a change of both files pays for a super-journal (the file that ties
