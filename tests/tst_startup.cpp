@@ -131,6 +131,10 @@ private slots:
         QCOMPARE(box.count(), 1);
         QCOMPARE(box.titles.first(), QString("Рецепты"));
         QCOMPARE(box.icons.first(), QMessageBox::Critical);
+        QVERIFY2(box.texts.first().startsWith("ProductsTbl: Файл таблицы не открывается"),
+                 qPrintable(box.texts.first()));
+        QCOMPARE(box.texts.first().count("ProductsTbl"), 1);
+        QCOMPARE(readAll(dir.filePath("Tables")), QByteArray("a file where the folder should be"));
         QVERIFY(form.isVisible());
         QCOMPARE(openTables(form), QStringList{});
         for (const char* nav : {"DBNavigator1", "DBNavigator2", "DBNavigator3"})

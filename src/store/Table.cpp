@@ -27,7 +27,7 @@ enum class Entry { Missing, File, Other };
 Entry entryAt(const QString& path) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno == ENOENT ? Entry::Missing : Entry::Other;
+        return errno == ENOENT || errno == ENOTDIR ? Entry::Missing : Entry::Other;
     return S_ISREG(st.st_mode) ? Entry::File : Entry::Other;
 }
 
