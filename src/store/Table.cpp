@@ -688,7 +688,11 @@ void Table::post() {
         joint->rollback();
         store_->connection().rolledBack(this);
         store_->forget();
-        if (state_ == State::Browse && view_.size() == viewSize) {
+        // Put back as it was, unless the handler moved things (then read anew).
+        const bool unmoved =
+            state_ == State::Browse && view_.size() == viewSize &&
+            (!postedCurrent_ || (index < int(view_.size()) && view_[size_t(index)] == id));
+        if (unmoved) {
             placesValid_ = false;
             if (postedCurrent_)
                 view_.erase(view_.begin() + index);
@@ -700,9 +704,6 @@ void Table::post() {
             modified_ = true;
             state_ = oldState;
             insertPos_ = oldIndex;
-            if (inserting) {
-                cur_ = view_.empty() ? -1 : std::min(oldIndex, int(view_.size()) - 1);
-            }
             notify(TableChange::Kind::Reset);
         } else {
             reread();
