@@ -375,6 +375,44 @@ private slots:
         QCOMPARE(box.count(), 1);
     }
 
+    // The same for the list of the product lookup, drawn while the table is locked.
+    void readFailureWhileTheLookupDrawsIsShownOnce() {
+        QTemporaryDir dir;
+        {
+            TMainForm form(dir.path());
+            for (int i = 0; i < 300; ++i)
+                addProduct(form, QString("Продукт %1").arg(i, 3, 10, QChar('0')), "кг", i);
+            addDish(form, "Щи", 2, "первое");
+        }
+        TMainForm form(dir.path());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* lookup = form.findChild<QComboBox*>("DBLookupComboBox1");
+        QCOMPARE(lookup->count(), 300);
+
+        const QString file = dir.filePath("Tables/Products.db");
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        BoxAnswerer box("OK");
+        QTest::mouseClick(lookup, Qt::LeftButton);
+        QAbstractItemView* list = lookup->view();
+        QTRY_VERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_End);
+        list->viewport()->repaint();
+        QTRY_COMPARE(box.count(), 1);
+        QVERIFY2(box.texts.first().startsWith("ProductsTbl: Таблица занята другой программой"),
+                 qPrintable(box.texts.first()));
+        if (list->isVisible()) {
+            list->viewport()->repaint();
+            QApplication::processEvents();
+        }
+        QCOMPARE(box.count(), 1);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(lookup->itemText(299), QString("Продукт 299"));
+    }
+
     // A folder or file that cannot be written: the tables are read, nothing is
     // changed, and a change that is tried is refused with a clear reason.
     void readOnlyTables_data() {
