@@ -217,31 +217,45 @@ private slots:
         QCOMPARE(allIngredients(f().tablesDir()).filter("Уха"), QStringList{"Уха/Соль"});
     }
 
-    void failedRenameIsFinishedByTheNextPost() {
+    // Stored dish names, read from the file by a table of their own.
+    static QStringList storedDishes(const QString& tablesDir) {
+        Table t("Check");
+        t.setTablePath(tablesDir + "/Dishes");
+        t.open();
+        QStringList out;
+        for (; !t.eof(); t.next())
+            out << t.fieldByName("Name").asString();
+        return out;
+    }
+
+    void failedRenameStoresNeitherDishNorRows() {
         selectDish("Борщ");
         // The file refuses to rename the row of Соль, as it would refuse a damaged value.
         const QString file = f().RecipesTbl.fileName();
         sqlOn(file, "CREATE TRIGGER refuse BEFORE UPDATE ON Recipes WHEN NEW.Product = 'Соль' "
                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         const QStringList before = allIngredients(f().tablesDir());
+        const QStringList dishes = storedDishes(f().tablesDir());
         BoxAnswerer box("OK");
         renameCurrentDish("Щи");
         QCOMPARE(box.count(), 1);
-        QCOMPARE(box.texts.first(), QString("RecipesTbl: The table refused the row (refused)"));
-        // The dish is stored under its new name; its rows move all together or not at all.
+        QCOMPARE(box.texts.first(), QString("RecipesTbl: Таблица не приняла строку (refused)"));
+        // The dish and its rows change together or not at all: the new name stays
+        // pending in the grid, the file keeps the old one and every row under it.
+        QCOMPARE(f().DishesTbl.state(), Table::State::Edit);
         QCOMPARE(currentDish(), QString("Щи"));
-        QCOMPARE(f().DishesTbl.state(), Table::State::Browse);
         QCOMPARE(f().oldDishName(), QString("Борщ"));
+        QCOMPARE(storedDishes(f().tablesDir()), dishes);
         QCOMPARE(allIngredients(f().tablesDir()), before);
+        QCOMPARE(shownIngredients(), QStringList({"Свёкла", "Капуста", "Соль"}));
 
         sqlOn(file, "DROP TRIGGER refuse");
         w->activate();
-        clickCell(w->grid("DBGrid2"), f().DishesTbl.currentRow(), 1);
-        typeText("9");
-        key(Qt::Key_Return);
         QTest::mouseClick(w->get<DBNavigator>("DBNavigator1")->button(DBNavigator::Button::Post),
                           Qt::LeftButton);
         QCOMPARE(box.count(), 1);
+        QVERIFY(storedDishes(f().tablesDir()).contains("Щи"));
+        QVERIFY(!storedDishes(f().tablesDir()).contains("Борщ"));
         QCOMPARE(allIngredients(f().tablesDir()).filter("Борщ"), QStringList{});
         QCOMPARE(allIngredients(f().tablesDir()).filter("Щи"),
                  QStringList({"Щи/Свёкла", "Щи/Капуста", "Щи/Соль"}));
@@ -259,9 +273,12 @@ private slots:
         QTest::mouseClick(w->get<DBNavigator>("DBNavigator1")->button(DBNavigator::Button::Delete),
                           Qt::LeftButton);
         QCOMPARE(box.count(), 2); // the question, then the error
-        QCOMPARE(box.texts.last(), QString("RecipesTbl: The table refused the row (refused)"));
+        QCOMPARE(box.texts.last(), QString("RecipesTbl: Таблица не приняла строку (refused)"));
+        // Neither the dish nor any of its rows is deleted, on disk or in the grids.
         QVERIFY(column(f().DishesTbl, "Name").contains("Борщ"));
         QCOMPARE(allIngredients(f().tablesDir()), before);
+        QCOMPARE(currentDish(), QString("Борщ"));
+        QCOMPARE(shownIngredients(), QStringList({"Свёкла", "Капуста", "Соль"}));
     }
 
     void deletingADishDeletesItsRows_data() {

@@ -276,8 +276,9 @@ private slots:
         QCOMPARE(whole, 7);
     }
 
-    // A failed rename that takes the dish out of the category shown: the next
-    // dish becomes current all the same, so the next post of it moves nothing.
+    // A failed rename that would take the dish out of the category shown: the
+    // name recorded for the current dish is always its stored name, so the
+    // next post of another dish moves none of this dish's rows.
     void failedRenameLeavingTheCategory() {
         addProduct(f(), "Свёкла", "кг", 1);
         addProduct(f(), "Соль", "кг", 1);
@@ -327,6 +328,7 @@ private slots:
         QCOMPARE(borsch.size(), 2);
         for (const QString& row : borsch)
             QVERIFY2(row.startsWith("Борщ"), qPrintable(row));
+        QCOMPARE(strandedRows(f().tablesDir()), QStringList{});
     }
 
     // After any message box, Escape still undoes a new row.
@@ -544,8 +546,8 @@ private slots:
                 QVERIFY2(w->form->rect().contains(a), qPrintable(parts[i]->objectName()));
                 for (int j = i + 1; j < parts.size(); ++j) {
                     const QRect b(parts[j]->mapTo(w->form.get(), QPoint()), parts[j]->size());
-                    QVERIFY2(!a.intersects(b), qPrintable(parts[i]->objectName() + " / " +
-                                                          parts[j]->objectName()));
+                    QVERIFY2(!a.intersects(b),
+                             qPrintable(parts[i]->objectName() + " / " + parts[j]->objectName()));
                 }
             }
         }

@@ -1,4 +1,5 @@
-// Start-up with the tables present, missing, damaged or out of reach; closing the window.
+// Start-up with the tables present, missing or out of reach; closing the window.
+// Damaged and foreign table files: tst_damaged.
 #include "DBNavigator.h"
 #include "GuiHelpers.h"
 
@@ -84,76 +85,41 @@ private slots:
         QVERIFY(form.RecipesTbl.isEmpty());
     }
 
-    void unreadableTableIsLeftAlone_data() {
-        QTest::addColumn<QString>("damage");
-        QTest::newRow("not a database") << "text";
-        QTest::newRow("damaged pages") << "pages";
-        QTest::newRow("foreign structure") << "foreign";
-        QTest::newRow("empty file") << "empty";
-    }
-
-    void unreadableTableIsLeftAlone() {
-        QFETCH(QString, damage);
+    // A second copy on the same tables is told at once and changes nothing;
+    // the first goes on, and once it is closed the tables open again.
+    void secondCopyIsToldAndChangesNothing() {
         QTemporaryDir dir;
         makeTables(dir.path());
-        const QString file = dir.filePath("Tables/Dishes.db");
-        if (damage == "text") {
-            writeFile(file, "Блины;4;второе\n");
-        } else if (damage == "pages") {
-            QByteArray bytes = readAll(file);
-            QVERIFY(bytes.size() > 4096);
-            for (qsizetype i = 4096; i < bytes.size(); ++i)
-                bytes[i] = char(0xA5);
-            writeFile(file, bytes);
-        } else if (damage == "foreign") {
-            QFile::remove(file);
-            sqlite3* db = nullptr;
-            QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-            sqlite3_exec(db, "CREATE TABLE Dishes (Title TEXT, Stars BLOB)", nullptr, nullptr,
-                         nullptr);
-            sqlite3_close(db);
-        } else {
-            writeFile(file, QByteArray());
+        auto first = std::make_unique<TMainForm>(dir.path());
+        QStringList files;
+        QList<QByteArray> before;
+        for (const char* name : {"Products.db", "Dishes.db", "Recipes.db"}) {
+            files << dir.filePath(QString("Tables/") + name);
+            before << readAll(files.last());
         }
-        const QByteArray before = readAll(file);
         {
             BoxAnswerer box("OK");
-            TMainForm form(dir.path());
-            form.show();
+            TMainForm second(dir.path());
+            second.show();
             QCOMPARE(box.count(), 1);
-            QCOMPARE(box.titles.first(), QString("Рецепты"));
-            QVERIFY2(box.texts.first().contains("DishesTbl"), qPrintable(box.texts.first()));
-            QCOMPARE(openTables(form), QStringList({"ProductsTbl", "RecipesTbl"}));
-            QCOMPARE(form.findChild<DBGrid*>("DBGrid2")->model()->rowCount(), 0);
-            auto* nav = form.findChild<DBNavigator*>("DBNavigator1");
-            QVERIFY(!nav->button(DBNavigator::Button::Insert)->isEnabled());
-            // The estimate says what is wrong instead of failing silently.
-            QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
-            QCOMPARE(box.count(), 2);
-            QCOMPARE(box.texts.last(), QString("DishesTbl: Field 'Portions' not found."));
+            QCOMPARE(box.icons.first(), QMessageBox::Critical);
+            QVERIFY2(box.texts.first().contains("уже открыты другой копией программы"),
+                     qPrintable(box.texts.first()));
+            QVERIFY(box.texts.first().contains(QDir::toNativeSeparators(second.tablesDir())));
+            QCOMPARE(openTables(second), QStringList{});
+            for (const char* nav : {"DBNavigator1", "DBNavigator2", "DBNavigator3"})
+                QVERIFY(!second.findChild<DBNavigator*>(nav)
+                             ->button(DBNavigator::Button::Insert)
+                             ->isEnabled());
         }
-        QCOMPARE(readAll(file), before);
-        QVERIFY(!QFile::exists(file + "-journal"));
-    }
-
-    void lockedTableIsLeftAlone() {
-        QTemporaryDir dir;
-        makeTables(dir.path());
-        const QString file = dir.filePath("Tables/Products.db");
-        sqlite3* other = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        {
-            BoxAnswerer box("OK");
-            TMainForm form(dir.path());
-            QCOMPARE(box.count(), 1);
-            QVERIFY2(box.texts.first().contains("locked"), qPrintable(box.texts.first()));
-            QCOMPARE(openTables(form), QStringList({"DishesTbl", "RecipesTbl"}));
-        }
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
+        for (int i = 0; i < files.size(); ++i)
+            QCOMPARE(readAll(files[i]), before[i]);
+        addDish(*first, "Щи", 2, "первое");
+        first.reset();
+        BoxAnswerer box("OK");
         TMainForm again(dir.path());
-        QCOMPARE(column(again.ProductsTbl, "Name"), QStringList{"Мука"});
+        QCOMPARE(box.count(), 0);
+        QCOMPARE(column(again.DishesTbl, "Name"), QStringList({"Блины", "Щи"}));
     }
 
     void unwritableLocation() {
@@ -165,6 +131,10 @@ private slots:
         QCOMPARE(box.count(), 1);
         QCOMPARE(box.titles.first(), QString("Рецепты"));
         QCOMPARE(box.icons.first(), QMessageBox::Critical);
+        QVERIFY2(box.texts.first().startsWith("ProductsTbl: Файл таблицы не открывается"),
+                 qPrintable(box.texts.first()));
+        QCOMPARE(box.texts.first().count("ProductsTbl"), 1);
+        QCOMPARE(readAll(dir.filePath("Tables")), QByteArray("a file where the folder should be"));
         QVERIFY(form.isVisible());
         QCOMPARE(openTables(form), QStringList{});
         for (const char* nav : {"DBNavigator1", "DBNavigator2", "DBNavigator3"})
@@ -177,8 +147,9 @@ private slots:
 
     void closingStoresAPendingChange() {
         Window w;
+        w.form.reset(); // one copy of the program per folder at a time
         makeTables(w.dir.path());
-        w.reopen();
+        w.open();
         clickCell(w.grid("DBGrid2"), 0, 1);
         typeText("6");
         // The text is still in the cell's editor when the window closes.

@@ -2,6 +2,7 @@
 
 #include "ErrorBox.h"
 #include "FieldText.h"
+#include "FolderLock.h"
 #include "SelectorGuard.h"
 #include "ui_FoodMain.h"
 
@@ -74,21 +75,10 @@ void TMainForm::bindControls() {
     ProductsTbl.AfterScroll = [this](Table& t) { ProductsTblAfterScroll(t); };
     DishesTbl.AfterScroll = [this](Table& t) { DishesTblAfterScroll(t); };
     DishesTbl.AfterPost = [this](Table& t) {
+        DishesTblAfterPost(t);
         // A post that leaves another dish current (it left the category shown)
-        // is a move, whatever the rename of its rows did: the dish now current
-        // is recorded, or its next post would take the other dish's rows.
-        try {
-            DishesTblAfterPost(t);
-        } catch (...) {
-            if (!t.postedRowIsCurrent()) {
-                try {
-                    DishesTblAfterScroll(t);
-                } catch (...) {
-                    // the first error is the one the user sees
-                }
-            }
-            throw;
-        }
+        // is a move. When the rename of the dish's rows fails, the post is
+        // undone with it and the dish stays current, pending: no move.
         if (!t.postedRowIsCurrent())
             DishesTblAfterScroll(t);
     };
@@ -173,14 +163,30 @@ void TMainForm::PrepareTables() {
     DefineTables();
     QDir().mkdir(TablesDir); // fails harmlessly when it exists
 
+    // One copy of the program per folder of tables: a second one is told and
+    // opens nothing, so it changes nothing. The lock dies with the process.
+    folderLock_ = std::make_unique<FolderLock>(TablesDir);
+    if (folderLock_->heldByAnother()) {
+        throw DatabaseError(
+            DatabaseError::Kind::InUse,
+            QStringLiteral("Таблицы в папке %1 уже открыты другой копией программы. Эта копия их "
+                           "не открывает и ничего в них не меняет; закройте другую копию и "
+                           "запустите программу снова")
+                .arg(QDir::toNativeSeparators(TablesDir)));
+    }
+
+    // A dish and its ingredient rows change in one transaction over both files.
+    RecipesTbl.shareTransactionsOf(&DishesTbl);
+
     // A table that exists but cannot be opened is left as it is, closed, and
-    // reported once; a missing one is created and opened.
+    // reported once; a missing one, or one whose making never finished, is
+    // created and opened.
     QStringList unopened;
     for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl}) {
         try {
             table->open();
         } catch (const DatabaseError& e) {
-            if (table->exists()) {
+            if (table->exists() && !table->neverFinished()) {
                 unopened << e.message();
                 continue;
             }
@@ -189,7 +195,7 @@ void TMainForm::PrepareTables() {
                 table->open();
             } catch (const DatabaseError& created) {
                 unopened << created.message();
-                throw DatabaseError(unopened.join(u'\n'));
+                throw DatabaseError(created.kind(), unopened.join(u'\n'));
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
+#include "FolderLock.h"
 #include "RecipeTables.h"
 #include "Table.h"
 
@@ -80,6 +81,7 @@ private:
     void Button1Click();
 
     std::unique_ptr<Ui::TMainForm> ui;
+    std::unique_ptr<FolderLock> folderLock_; // held for the life of the window
     QString baseDir_;
     QString TablesDir;
     QString OldDishName;

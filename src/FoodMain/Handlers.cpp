@@ -70,7 +70,9 @@ void TMainForm::RecipesTblAfterInsert(Table&) {
     RecipesTbl.fieldByName(Dish).setValue(DishesTbl.storedValue(name.index()));
 }
 
-// Before a dish is deleted: delete its ingredient rows, all in one step.
+// Before a dish is deleted: delete its ingredient rows. The dish's delete
+// commits them with the dish (the two files share one transaction): all of
+// them and the dish, or, when anything fails, nothing.
 void TMainForm::KillRecipes(Table&) {
     // The rows are those under the dish's stored name, whatever the view held
     // before (a re-filter that failed leaves it on another dish).
@@ -82,8 +84,9 @@ void TMainForm::KillRecipes(Table&) {
 void TMainForm::DishesTblAfterPost(Table&) {
     const QString NewName = DishesTbl.postedValue(Name).asString();
     if (!OldDishName.isEmpty() && OldDishName != NewName) {
-        // Every row under the old name, in one step: all of them or, when
-        // that fails, none, and the next post of the dish tries again.
+        // Every row under the old name, in the transaction of the dish's post:
+        // the dish and all of its rows are stored, or, when this fails, none
+        // of them, and the new name stays pending in the dish's row.
         RecipesTbl.updateWhere(Dish, OldDishName, Dish, NewName);
         RecipesTbl.cancel();
     }

@@ -71,6 +71,7 @@ void DBGrid::setDataSource(DataSource* source) {
     model_ = new DBGridModel(source, columns_, this);
     connect(model_, &DBGridModel::editFailed, this,
             [](const QString& message) { showErrorBox(message); });
+    connect(model_, &DBGridModel::readFailed, this, [](const QString& m) { showErrorBox(m); });
     // While rows come and go the view moves its own current index; that is
     // not the user moving, so the table is left alone until it settles. The
     // hold comes before the view hears of the change, the release after.

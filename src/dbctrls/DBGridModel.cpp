@@ -112,6 +112,22 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
         return {};
     Table& t = source_->table();
     const FieldType type = t.fieldDef(f).type;
+    // Runs while the view paints: a failed read shows an empty cell and is
+    // reported once, from the event loop.
+    const auto read = [&]() -> Value {
+        try {
+            return t.rowValue(index.row(), f);
+        } catch (const DatabaseError& e) {
+            if (!readFailing_) {
+                readFailing_ = true;
+                QMetaObject::invokeMethod(
+                    const_cast<DBGridModel*>(this),
+                    [this, m = e.message()] { emit const_cast<DBGridModel*>(this)->readFailed(m); },
+                    Qt::QueuedConnection);
+            }
+            return {};
+        }
+    };
     switch (role) {
     case FieldTypeRole:
         return int(type);
@@ -120,9 +136,9 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     case DecimalRole:
         return decimal_;
     case Qt::DisplayRole:
-        return fieldtext::display(t.rowValue(index.row(), f), type, decimal_);
+        return fieldtext::display(read(), type, decimal_);
     case Qt::EditRole:
-        return fieldtext::editText(t.rowValue(index.row(), f), type, decimal_);
+        return fieldtext::editText(read(), type, decimal_);
     case Qt::TextAlignmentRole:
         return type == FieldType::String ? int(Qt::AlignLeft | Qt::AlignVCenter)
                                          : int(Qt::AlignRight | Qt::AlignVCenter);
@@ -186,6 +202,7 @@ bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int r
 }
 
 void DBGridModel::onReset() {
+    readFailing_ = false;
     beginResetModel();
     if (source_->table().isOpen() != resolvedOpen_) {
         resolvedOpen_ = source_->table().isOpen();

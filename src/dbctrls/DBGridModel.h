@@ -53,6 +53,9 @@ public:
 
 signals:
     void editFailed(const QString& message);
+    // A read failed while the view drew: sent once (until the view is read
+    // anew), later, from the event loop; the cell showed empty.
+    void readFailed(const QString& message);
 
 private:
     int tableRows() const;
@@ -75,4 +78,5 @@ private:
     int indicatorRow_ = -1;
     Pending pending_ = Pending::None;
     QChar decimal_;
+    mutable bool readFailing_ = false;
 };

@@ -36,6 +36,7 @@ void LookupListModel::resolveField() {
 }
 
 void LookupListModel::onReset() {
+    readFailing_ = false;
     beginResetModel();
     rows_ = list_->table().isOpen() ? list_->table().rowCount() : 0;
     resolveField();
@@ -57,7 +58,18 @@ QString LookupListModel::name(int row) const {
 QVariant LookupListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return name(index.row());
+    try {
+        return name(index.row());
+    } catch (const DatabaseError& e) {
+        if (!readFailing_) {
+            readFailing_ = true;
+            QMetaObject::invokeMethod(
+                const_cast<LookupListModel*>(this),
+                [this, m = e.message()] { emit const_cast<LookupListModel*>(this)->readFailed(m); },
+                Qt::QueuedConnection);
+        }
+        return {};
+    }
 }
 
 DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent) {
@@ -93,6 +105,7 @@ void DBLookupComboBox::setSources(DataSource* data, DataSource* list) {
     shown_.reset();
     LookupListModel* oldModel = model_;
     model_ = new LookupListModel(list, property("listField").toString(), this);
+    connect(model_, &LookupListModel::readFailed, this, [](const QString& m) { showErrorBox(m); });
     setModel(model_);
     delete oldModel;
     // A reset is followed by a change of the current row: one signal serves both.

@@ -17,6 +17,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QString name(int row) const;
 
+signals:
+    // A read failed while the list drew: sent once (until the list is read
+    // anew), later, from the event loop; the item showed empty.
+    void readFailed(const QString& message);
+
 private:
     void onReset();
     void resolveField();
@@ -24,6 +29,7 @@ private:
     QString field_;
     int fieldIndex_ = -1; // -2: the open table lacks the field
     int rows_ = 0;
+    mutable bool readFailing_ = false;
 };
 
 // Picks the value of a field (dataField of the data source) from the rows of

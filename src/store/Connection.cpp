@@ -44,39 +44,50 @@ QString quoted(const QString& identifier) {
     return u'"' + q + u'"';
 }
 
-QString describe(sqlite3* db, int rc) {
+DatabaseError describe(sqlite3* db, int rc) {
+    using Kind = DatabaseError::Kind;
     const int primary = rc & 0xff;
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     switch (primary) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("The table is locked by another program; nothing was changed");
+        return DatabaseError(
+            Kind::Busy, QStringLiteral("Таблица занята другой программой; ничего не изменено"));
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return QStringLiteral("The table file cannot be written (read-only); nothing was changed");
+    case SQLITE_AUTH:
+        return DatabaseError(
+            Kind::ReadOnly,
+            QStringLiteral("Файл таблицы нельзя записать (только чтение); ничего не изменено"));
     case SQLITE_FULL:
-        return QStringLiteral("The disk is full; nothing was changed");
+        return DatabaseError(Kind::Full, QStringLiteral("Диск заполнен; ничего не изменено"));
     case SQLITE_IOERR:
-        return QStringLiteral("Input/output error on the table file; nothing was changed (%1)")
-            .arg(detail);
+        return DatabaseError(
+            Kind::IO, QStringLiteral("Ошибка ввода-вывода в файле таблицы; ничего не изменено (%1)")
+                          .arg(detail));
     case SQLITE_CANTOPEN:
-        return QStringLiteral("The table file cannot be opened (%1)").arg(detail);
+        return DatabaseError(Kind::IO,
+                             QStringLiteral("Файл таблицы не открывается (%1)").arg(detail));
     case SQLITE_NOTADB:
-        return QStringLiteral("The file is not a table of this program");
+        return DatabaseError(Kind::Damaged,
+                             QStringLiteral("Файл не является таблицей этой программы"));
     case SQLITE_CORRUPT:
-        return QStringLiteral("The table file is damaged");
+        return DatabaseError(Kind::Damaged, QStringLiteral("Файл таблицы повреждён"));
     case SQLITE_CONSTRAINT:
         if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE)
-            return QString::fromLatin1(errors::keyViolation);
-        return QStringLiteral("The table refused the row (%1)").arg(detail);
+            return DatabaseError(Kind::KeyViolation, QString::fromLatin1(errors::keyViolation));
+        return DatabaseError(QStringLiteral("Таблица не приняла строку (%1)").arg(detail));
     default:
-        return detail.isEmpty() ? QStringLiteral("Database error %1").arg(rc) : detail;
+        return DatabaseError(detail.isEmpty() ? QStringLiteral("Ошибка базы данных %1").arg(rc)
+                                              : detail);
     }
 }
 
 Connection::Connection(const QString& fileName, Mode mode) {
     sqlite3* raw = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    // Never through a symbolic link: only entries the program made are written.
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+    flags |= mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw, flags, nullptr);
@@ -84,7 +95,7 @@ Connection::Connection(const QString& fileName, Mode mode) {
     if (rc != SQLITE_OK)
         fail(rc);
     sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, 3000);
+    sqlite3_busy_timeout(raw, 0);
     const int frc =
         sqlite3_create_function_v2(raw, "casefold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    foldFunction, nullptr, nullptr, nullptr);
@@ -93,13 +104,41 @@ Connection::Connection(const QString& fileName, Mode mode) {
 }
 
 void Connection::fail(int rc) const {
-    throw DatabaseError(describe(db_.get(), rc));
+    throw describe(db_.get(), rc);
 }
 
 void Connection::exec(const char* sqlText) {
     const int rc = sqlite3_exec(db_.get(), sqlText, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
+}
+
+void Connection::attach(const QString& fileName, const QString& schemaName) {
+    Statement st(*this, QStringLiteral("ATTACH DATABASE ?1 AS ?2"));
+    st.bind(1, QString::fromLocal8Bit(QFile::encodeName(fileName)));
+    st.bind(2, schemaName);
+    st.run();
+}
+
+void Connection::detach(const QString& schemaName) {
+    Statement st(*this, QStringLiteral("DETACH DATABASE ?1"));
+    st.bind(1, schemaName);
+    st.run();
+}
+
+void Connection::addRollbackListener(const void* owner, Listener listener) {
+    listeners_.emplace_back(owner, std::move(listener));
+}
+
+void Connection::removeRollbackListener(const void* owner) {
+    std::erase_if(listeners_, [owner](const auto& l) { return l.first == owner; });
+}
+
+void Connection::rolledBack(const void* except) {
+    const auto copy = listeners_;
+    for (const auto& [owner, listener] : copy)
+        if (owner != except)
+            listener();
 }
 
 Statement::Statement(const Connection& conn, const QString& sqlText) : conn_(conn) {
@@ -178,17 +217,50 @@ double Statement::real(int col) const {
 }
 
 Transaction::Transaction(Connection& conn) : conn_(conn) {
-    conn_.exec("BEGIN IMMEDIATE");
+    nested_ = sqlite3_get_autocommit(conn_.handle()) == 0;
+    if (nested_) {
+        conn_.exec("SAVEPOINT nested");
+        return;
+    }
+    // A write waits a few seconds for another program's lock, a read never.
+    // BEGIN, not BEGIN IMMEDIATE: on a connection with another file attached,
+    // IMMEDIATE would open a write transaction on every file, and SQLite would
+    // then commit through a super-journal even when only one file changed.
+    // The first statement of every change is its write, which takes the lock
+    // of that file (waiting as long as the timeout) before anything is read.
+    sqlite3_busy_timeout(conn_.handle(), writeBusyTimeoutMs);
+    try {
+        conn_.exec("BEGIN");
+    } catch (...) {
+        sqlite3_busy_timeout(conn_.handle(), 0);
+        throw;
+    }
 }
 
 Transaction::~Transaction() {
     if (!done_)
-        sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        rollback();
+}
+
+void Transaction::rollback() {
+    if (done_)
+        return;
+    done_ = true;
+    sqlite3* db = conn_.handle();
+    if (nested_) {
+        sqlite3_exec(db, "ROLLBACK TO nested; RELEASE nested", nullptr, nullptr, nullptr);
+        return;
+    }
+    if (sqlite3_get_autocommit(db) == 0)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 0);
 }
 
 void Transaction::commit() {
-    conn_.exec("COMMIT");
+    conn_.exec(nested_ ? "RELEASE nested" : "COMMIT");
     done_ = true;
+    if (!nested_)
+        sqlite3_busy_timeout(conn_.handle(), 0);
 }
 
 } // namespace sql

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "DatabaseError.h"
 #include "Value.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
+#include <vector>
 
 namespace sql {
 
@@ -15,14 +18,19 @@ struct StmtFinalizer {
     void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
 };
 
-// Why a statement failed, in words a user can act on.
-QString describe(sqlite3* db, int rc);
+// Why a statement failed, in words a user can act on, with its kind.
+DatabaseError describe(sqlite3* db, int rc);
 
-// One SQLite database file, with the case-folding function that the
-// case-insensitive look-ups and their indexes use.
+// How long a write waits for another program's lock on the file. Reads do
+// not wait: they run while a grid paints, and a locked file must not freeze it.
+inline constexpr int writeBusyTimeoutMs = 3000;
+
+// One SQLite connection, opened on a table file; other table files may be
+// attached to it, so that one transaction changes several files at once
+// (SQLite commits such a transaction atomically in rollback-journal mode).
 class Connection {
 public:
-    enum class Mode { OpenExisting, Create };
+    enum class Mode { OpenExisting, Create, ReadOnly };
     Connection(const QString& fileName, Mode mode);
 
     sqlite3* handle() const { return db_.get(); }
@@ -30,8 +38,20 @@ public:
     // Throws a plain message (no component name) describing rc.
     [[noreturn]] void fail(int rc) const;
 
+    // Attaches another table file under a schema name; detaches it.
+    void attach(const QString& fileName, const QString& schemaName);
+    void detach(const QString& schemaName);
+
+    // Told when a transaction that spanned several tables was rolled back, so
+    // that every table which changed rows inside it reads them anew.
+    using Listener = std::function<void()>;
+    void addRollbackListener(const void* owner, Listener listener);
+    void removeRollbackListener(const void* owner);
+    void rolledBack(const void* except);
+
 private:
     std::unique_ptr<sqlite3, DbCloser> db_;
+    std::vector<std::pair<const void*, Listener>> listeners_;
 };
 
 // A prepared statement; reset and rebound for each use.
@@ -58,7 +78,9 @@ private:
     std::unique_ptr<sqlite3_stmt, StmtFinalizer> st_;
 };
 
-// BEGIN IMMEDIATE ... COMMIT; rolls back unless committed.
+// BEGIN ... COMMIT; rolls back unless committed. Inside another
+// transaction of the same connection it is a savepoint of that transaction,
+// so that the outer one decides for both.
 class Transaction {
 public:
     explicit Transaction(Connection& conn);
@@ -66,9 +88,12 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    void rollback();
+    bool nested() const { return nested_; }
 
 private:
     Connection& conn_;
+    bool nested_ = false;
     bool done_ = false;
 };
 

@@ -3,19 +3,45 @@
 #include <QString>
 #include <stdexcept>
 
-// The one error type of the program's logic: carries the text the user sees.
+// The one error type of the program's logic: carries the text the user sees,
+// what kind of failure it is (code decides on the kind, never on the text),
+// and the component whose name stands in front of the text, if any.
 class DatabaseError : public std::runtime_error {
 public:
+    enum class Kind {
+        General,      // a refused operation or value
+        KeyViolation, // another row has the key
+        Required,     // a required field is empty
+        Busy,         // the file is locked by another program
+        ReadOnly,     // the file or its folder cannot be written
+        Full,         // the disk is full
+        IO,           // the system could not read or write the file
+        Damaged,      // not a table of this program, or damaged
+        Conflict,     // the row changed on disk since it was read
+        InUse,        // the tables are used by another copy of the program
+    };
+
     explicit DatabaseError(const QString& message, const QString& field = {})
-        : std::runtime_error(message.toStdString()), message_(message), field_(field) {}
+        : DatabaseError(Kind::General, message, field) {}
+    DatabaseError(Kind kind, const QString& message, const QString& field = {})
+        : std::runtime_error(message.toStdString()), message_(message), field_(field), kind_(kind) {
+    }
 
     const QString& message() const { return message_; }
     // The field the error is about, when there is one (a required field left empty).
     const QString& field() const { return field_; }
+    Kind kind() const { return kind_; }
+    // Whether a component's name already stands in front of the message.
+    bool hasComponent() const { return !component_.isEmpty(); }
+
+    // The same error with the component's name in front, unless one is there already.
+    DatabaseError withComponent(const QString& component) const;
 
 private:
     QString message_;
     QString field_;
+    Kind kind_;
+    QString component_;
 };
 
 namespace errors {
@@ -39,3 +65,11 @@ inline QString prefixed(const QString& component, const QString& message) {
     return component.isEmpty() ? message : QStringLiteral("%1: %2").arg(component, message);
 }
 } // namespace errors
+
+inline DatabaseError DatabaseError::withComponent(const QString& component) const {
+    if (hasComponent() || component.isEmpty())
+        return *this;
+    DatabaseError e(kind_, errors::prefixed(component, message_), field_);
+    e.component_ = component;
+    return e;
+}

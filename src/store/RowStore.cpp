@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 constexpr qsizetype cacheLimit = 4096;
@@ -23,8 +24,10 @@ int compareValues(const Value& a, const Value& b) {
 }
 } // namespace
 
-RowStore::RowStore(std::unique_ptr<sql::Connection> conn, const QString& table, TableSchema schema)
-    : conn_(std::move(conn)), table_(table), quotedTable_(sql::quoted(table)),
+RowStore::RowStore(std::shared_ptr<sql::Connection> conn, const QString& schemaName,
+                   const QString& table, TableSchema schema)
+    : conn_(std::move(conn)), schemaName_(schemaName), table_(table),
+      quotedTable_(sql::quoted(schemaName) + u'.' + sql::quoted(table)),
       schema_(std::move(schema)) {
     QStringList order;
     for (const QString& key : schema_.keyFields) {
@@ -187,43 +190,104 @@ int RowStore::commit(sql::Statement& st) {
 }
 
 RowId RowStore::insert(const Row& row) {
+    // The new id is one above the highest the file has ever held, taken in the
+    // same statement that writes the row, which is the transaction's first.
     QStringList cols, params;
     for (size_t i = 0; i < schema_.fields.size(); ++i) {
         cols << sql::quoted(schema_.fields[i].name);
         params << QStringLiteral("?%1").arg(i + 1);
     }
-    auto& st = cached(insertSt_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(quotedTable_, cols.join(u", "), params.join(u", ")));
+    const QString schema = sql::quoted(schemaName_);
+    auto& st = cached(insertSt_,
+                      QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES ((SELECT max(coalesce(("
+                                     "SELECT max(rowid) FROM %1), 0), (SELECT user_version FROM "
+                                     "%3.pragma_user_version)) + 1), %4)")
+                          .arg(quotedTable_, cols.join(u", "), schema, params.join(u", ")));
+    sql::Transaction tx(*conn_);
     for (size_t i = 0; i < row.size(); ++i)
         st.bind(int(i) + 1, row[i]);
-    commit(st);
+    st.run();
+    st.reset();
     const RowId id = sqlite3_last_insert_rowid(conn_->handle());
+    if (id > std::numeric_limits<std::int32_t>::max())
+        throw DatabaseError(DatabaseError::Kind::Full,
+                            QStringLiteral("Номера строк таблицы исчерпаны; ничего не изменено"));
+    // The header keeps the highest id ever given (a pragma takes no parameters;
+    // the text holds a number this function made).
+    conn_->exec(
+        QStringLiteral("PRAGMA %1.user_version = %2").arg(schema).arg(id).toUtf8().constData());
+    tx.commit();
     cache_.insert(id, row);
     return id;
 }
 
-void RowStore::update(RowId id, const Row& row) {
+// "col IS ?n AND ..." over every field: the row holds what was read. Each
+// column is converted as reading it converts (column()), so that a value
+// another program stored (an empty text, a number in a text column) compares
+// equal to what the view made of it.
+QString RowStore::guard(int firstParam) const {
+    QStringList parts;
+    for (size_t i = 0; i < schema_.fields.size(); ++i) {
+        const QString col = sql::quoted(schema_.fields[i].name);
+        QString read;
+        switch (schema_.fields[i].type) {
+        case FieldType::String:
+            read = QStringLiteral("nullif(CAST(%1 AS TEXT), '')").arg(col);
+            break;
+        case FieldType::Integer:
+            read = QStringLiteral("CAST(%1 AS INTEGER)").arg(col);
+            break;
+        case FieldType::Currency:
+        case FieldType::Float:
+            read = QStringLiteral("CAST(%1 AS REAL)").arg(col);
+            break;
+        }
+        parts << QStringLiteral("%1 IS ?%2").arg(read).arg(firstParam + int(i));
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void RowStore::bindGuard(sql::Statement& st, int firstParam, const Row& read) const {
+    for (size_t i = 0; i < read.size(); ++i)
+        st.bind(firstParam + int(i), read[i]);
+}
+
+void RowStore::conflict(RowId id) {
+    cache_.remove(id);
+    throw DatabaseError(DatabaseError::Kind::Conflict,
+                        QStringLiteral("Строку изменили или удалили после того, как она была "
+                                       "прочитана; изменение не сохранено, строка прочитана "
+                                       "заново"));
+}
+
+void RowStore::update(RowId id, const Row& read, const Row& row) {
     QStringList sets;
     for (size_t i = 0; i < schema_.fields.size(); ++i)
         sets << QStringLiteral("%1 = ?%2").arg(sql::quoted(schema_.fields[i].name)).arg(i + 1);
     const int idParam = int(schema_.fields.size()) + 1;
-    auto& st = cached(updateSt_, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+    auto& st = cached(updateSt_, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3 AND %4")
                                      .arg(quotedTable_, sets.join(u", "))
-                                     .arg(idParam));
+                                     .arg(idParam)
+                                     .arg(guard(idParam + 1)));
     for (size_t i = 0; i < row.size(); ++i)
         st.bind(int(i) + 1, row[i]);
     st.bindInt64(idParam, id);
+    bindGuard(st, idParam + 1, read);
     cache_.remove(id);
-    commit(st);
+    if (commit(st) == 0)
+        conflict(id);
     cache_.insert(id, row);
 }
 
-void RowStore::remove(RowId id) {
-    auto& st =
-        cached(deleteSt_, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quotedTable_));
+void RowStore::remove(RowId id, const Row& read) {
+    auto& st = cached(
+        deleteSt_,
+        QStringLiteral("DELETE FROM %1 WHERE rowid = ?1 AND %2").arg(quotedTable_, guard(2)));
     st.bindInt64(1, id);
+    bindGuard(st, 2, read);
     cache_.remove(id);
-    commit(st);
+    if (commit(st) == 0)
+        conflict(id);
 }
 
 int RowStore::removeWhere(int field, const QString& value) {

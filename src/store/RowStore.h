@@ -23,9 +23,14 @@ struct RowFilter {
 // and stores each change as one committed transaction.
 class RowStore {
 public:
-    RowStore(std::unique_ptr<sql::Connection> conn, const QString& table, TableSchema schema);
+    // The table `table` in the database `schemaName` ("main", or the name a
+    // file is attached under) of a connection that may be shared.
+    RowStore(std::shared_ptr<sql::Connection> conn, const QString& schemaName, const QString& table,
+             TableSchema schema);
 
     const TableSchema& schema() const { return schema_; }
+    sql::Connection& connection() const { return *conn_; }
+    const std::shared_ptr<sql::Connection>& sharedConnection() const { return conn_; }
 
     // The ids of the rows the filter lets through, in the table's order.
     std::vector<RowId> load(const std::optional<RowFilter>& filter);
@@ -33,6 +38,7 @@ public:
     // lasts only until the next read.
     const Row& read(RowId id);
     void forget() { cache_.clear(); }
+    void forget(RowId id) { cache_.remove(id); }
 
     // First row in the table's order whose field equals value (whole value).
     std::optional<RowId> find(int field, const Value& value, bool caseInsensitive,
@@ -42,9 +48,13 @@ public:
     std::optional<RowId> findPrefix(int field, const QString& prefix,
                                     const std::optional<RowFilter>& filter);
 
+    // Ids are never reused: a new row's id is above every id the file has ever
+    // held (the highest is kept in the file's header, as its user version).
     RowId insert(const Row& row);
-    void update(RowId id, const Row& row);
-    void remove(RowId id);
+    // Change or delete the row only while it still holds what was read
+    // (`read`): else nothing is changed and the error's kind is Conflict.
+    void update(RowId id, const Row& read, const Row& row);
+    void remove(RowId id, const Row& read);
     // Every row whose field equals value, letter case ignored, in one transaction.
     int removeWhere(int field, const QString& value);
     int updateWhere(int field, const QString& value, int setField, const Value& newValue);
@@ -61,8 +71,12 @@ private:
     // A statement prepared once per text and kept for the life of the table.
     sql::Statement& prepared(const QString& text);
     int commit(sql::Statement& st);
+    QString guard(int firstParam) const;
+    void bindGuard(sql::Statement& st, int firstParam, const Row& read) const;
+    [[noreturn]] void conflict(RowId id);
 
-    std::unique_ptr<sql::Connection> conn_;
+    std::shared_ptr<sql::Connection> conn_;
+    QString schemaName_;
     QString table_;
     QString quotedTable_;
     TableSchema schema_;

@@ -10,13 +10,13 @@ namespace schema {
 namespace {
 
 [[noreturn]] void foreign(const QString& why) {
-    throw DatabaseError(
-        QStringLiteral("The file does not hold a table of this program (%1)").arg(why));
+    throw DatabaseError(DatabaseError::Kind::Damaged,
+                        QStringLiteral("Файл не содержит таблицу этой программы (%1)").arg(why));
 }
 
 QString checkedName(const QString& name) {
     if (!sql::isPlainIdentifier(name))
-        throw DatabaseError(QStringLiteral("Invalid name '%1'").arg(name));
+        throw DatabaseError(QStringLiteral("Недопустимое имя '%1'").arg(name));
     return sql::quoted(name);
 }
 
@@ -39,7 +39,7 @@ QString declaredType(const FieldDef& def) {
 void create(sql::Connection& conn, const QString& table, const std::vector<FieldDef>& fields,
             const std::vector<IndexDef>& indexes) {
     if (fields.empty())
-        throw DatabaseError(QStringLiteral("No fields defined"));
+        throw DatabaseError(QStringLiteral("Поля таблицы не определены"));
     QStringList keyFields;
     for (const IndexDef& ix : indexes)
         if (ix.options & int(IndexOption::Primary))
@@ -48,7 +48,7 @@ void create(sql::Connection& conn, const QString& table, const std::vector<Field
     QStringList columns;
     for (const FieldDef& f : fields) {
         if (f.type == FieldType::String && (f.size < 1 || f.size > 255))
-            throw DatabaseError(QStringLiteral("Invalid size of field '%1'").arg(f.name));
+            throw DatabaseError(QStringLiteral("Недопустимый размер поля '%1'").arg(f.name));
         columns << QStringLiteral("%1 %2%3").arg(checkedName(f.name), declaredType(f),
                                                  f.required ? QStringLiteral(" NOT NULL")
                                                             : QString());
@@ -77,26 +77,27 @@ void create(sql::Connection& conn, const QString& table, const std::vector<Field
     tx.commit();
 }
 
-TableSchema read(sql::Connection& conn, const QString& table) {
+TableSchema read(sql::Connection& conn, const QString& schemaName, const QString& table) {
     static const QRegularExpression varchar(QStringLiteral("^VARCHAR\\((\\d+)\\)$"),
                                             QRegularExpression::CaseInsensitiveOption);
     TableSchema result;
     sql::Statement info(conn, QStringLiteral("SELECT name, type, \"notnull\", pk FROM "
-                                             "pragma_table_info(?1) ORDER BY cid"));
+                                             "pragma_table_info(?1, ?2) ORDER BY cid"));
     info.bind(1, table);
+    info.bind(2, schemaName);
     std::vector<std::pair<int, QString>> keys;
     while (info.step()) {
         FieldDef def;
         def.name = info.text(0);
         if (!sql::isPlainIdentifier(def.name))
-            foreign(QStringLiteral("column name '%1'").arg(def.name));
+            foreign(QStringLiteral("столбец '%1'").arg(def.name));
         const QString type = info.text(1).trimmed();
         def.required = info.int64(2) != 0;
         if (const auto m = varchar.match(type); m.hasMatch()) {
             def.type = FieldType::String;
             def.size = m.captured(1).toInt();
             if (def.size < 1 || def.size > 255)
-                foreign(QStringLiteral("column '%1'").arg(def.name));
+                foreign(QStringLiteral("столбец '%1'").arg(def.name));
         } else if (type.compare(u"INTEGER", Qt::CaseInsensitive) == 0) {
             def.type = FieldType::Integer;
         } else if (type.compare(u"CURRENCY", Qt::CaseInsensitive) == 0) {
@@ -104,14 +105,14 @@ TableSchema read(sql::Connection& conn, const QString& table) {
         } else if (type.compare(u"DOUBLE", Qt::CaseInsensitive) == 0) {
             def.type = FieldType::Float;
         } else {
-            foreign(QStringLiteral("column '%1' of type '%2'").arg(def.name, type));
+            foreign(QStringLiteral("столбец '%1' типа '%2'").arg(def.name, type));
         }
         if (const auto pk = info.int64(3); pk > 0)
             keys.emplace_back(int(pk), def.name);
         result.fields.push_back(def);
     }
     if (result.fields.empty())
-        foreign(QStringLiteral("no table '%1'").arg(table));
+        foreign(QStringLiteral("нет таблицы '%1'").arg(table));
     std::sort(keys.begin(), keys.end());
     for (const auto& k : keys)
         result.keyFields << k.second;

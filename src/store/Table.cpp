@@ -2,48 +2,218 @@
 
 #include "DatabaseError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
+using Kind = DatabaseError::Kind;
+
 const QByteArray sqliteHeader("SQLite format 3\0", 16);
 
-// A file we did not write is trusted only after its header and a quick check.
-void checkFile(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw DatabaseError(
-            QStringLiteral("The table file cannot be read (%1)").arg(f.errorString()));
-    if (f.read(16) != sqliteHeader)
-        throw DatabaseError(QStringLiteral("The file is not a table of this program"));
+enum class Entry { Missing, File, Other };
+
+// What stands at a path, without following a link.
+Entry entryAt(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Entry::Missing : Entry::Other;
+    return S_ISREG(st.st_mode) ? Entry::File : Entry::Other;
 }
 
-void quickCheck(sql::Connection& conn) {
-    sql::Statement st(conn, QStringLiteral("PRAGMA quick_check"));
+// A file we did not write is trusted only after its header and a quick check.
+// Opened without following links and without waiting on a pipe.
+void checkFile(const QString& fileName) {
+    const int fd = ::open(QFile::encodeName(fileName).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw DatabaseError(Kind::IO, QStringLiteral("Файл таблицы не читается (%1)")
+                                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st {};
+    char header[20] = {};
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t n = plain ? ::read(fd, header, sizeof header) : -1;
+    ::close(fd);
+    if (!plain)
+        throw DatabaseError(Kind::Damaged, QStringLiteral("Это не обычный файл"));
+    if (n != ssize_t(sizeof header) || QByteArray(header, 16) != sqliteHeader)
+        throw DatabaseError(Kind::Damaged,
+                            QStringLiteral("Файл не является таблицей этой программы"));
+    // Bytes 18 and 19: the file's read and write versions; 2 is a write-ahead
+    // log, which the program never makes (and would have to make files for).
+    if (header[18] != 1 || header[19] != 1)
+        throw DatabaseError(Kind::Damaged,
+                            QStringLiteral("Файл не является таблицей этой программы (журнал "
+                                           "упреждающей записи)"));
+}
+
+// A journal beside the table is SQLite's own (an interrupted change, which
+// opening rolls back) or nothing at all; anything else there is not ours to
+// delete or play back, and the table stays closed.
+void checkJournal(const QString& fileName) {
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    const QString journal = fileName + QStringLiteral("-journal");
+    const auto refuse = [&] {
+        throw DatabaseError(Kind::Damaged,
+                            QStringLiteral("Рядом с таблицей лежит чужой файл «%1»; таблица и "
+                                           "этот файл оставлены как есть")
+                                .arg(QDir::toNativeSeparators(journal)));
+    };
+    switch (entryAt(journal)) {
+    case Entry::Missing:
+        return;
+    case Entry::Other:
+        refuse();
+        break;
+    case Entry::File: {
+        QFile f(journal);
+        if (!f.open(QIODevice::ReadOnly))
+            refuse();
+        const QByteArray head = f.read(magic.size());
+        if (!head.isEmpty() && head != magic && head.at(0) != 0)
+            refuse();
+        break;
+    }
+    }
+    if (entryAt(fileName + QStringLiteral("-wal")) != Entry::Missing)
+        throw DatabaseError(Kind::Damaged,
+                            QStringLiteral("Рядом с таблицей лежит чужой файл «%1»; таблица и "
+                                           "этот файл оставлены как есть")
+                                .arg(QDir::toNativeSeparators(fileName + QStringLiteral("-wal"))));
+}
+
+void quickCheck(sql::Connection& conn, const QString& schemaName) {
+    sql::Statement st(conn, QStringLiteral("SELECT quick_check FROM %1.pragma_quick_check")
+                                .arg(sql::quoted(schemaName)));
     if (!st.step() || st.text(0) != u"ok")
-        throw DatabaseError(QStringLiteral("The table file is damaged"));
+        throw DatabaseError(Kind::Damaged, QStringLiteral("Файл таблицы повреждён"));
+}
+
+void syncFolder(const QString& path) {
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Renames `from` to `to`; never replaces an entry at `to` unless `replace`.
+bool renameInto(const QString& from, const QString& to, bool replace) {
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    if (replace)
+        return ::rename(f.constData(), t.constData()) == 0;
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that rename: a hard link fails as well when `to` exists.
+    if (::link(f.constData(), t.constData()) != 0)
+        return false;
+    ::unlink(f.constData());
+    return true;
+}
+
+// Removes a plain file the program made (a half-made table of an interrupted
+// start); anything else at that name is left alone and refused.
+void removeOwnLeftover(const QString& path) {
+    switch (entryAt(path)) {
+    case Entry::Missing:
+        return;
+    case Entry::File:
+        if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+            return;
+        [[fallthrough]];
+    case Entry::Other:
+        throw DatabaseError(
+            Kind::IO, QStringLiteral("Не удалось убрать «%1»").arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+// The text cut to `size` characters, counted as whole code points: a pair of
+// surrogates is one character and never split; a lone surrogate (no character
+// at all) is dropped, so what is stored is exactly what the view keeps.
+QString cutToSize(const QString& text, int size) {
+    QString out;
+    out.reserve(std::min<qsizetype>(text.size(), qsizetype(size) * 2));
+    int count = 0;
+    for (qsizetype i = 0; i < text.size() && count < size; ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if (c.isSurrogate()) {
+            continue;
+        } else {
+            out += c;
+        }
+        ++count;
+    }
+    return out;
 }
 
 } // namespace
 
 Table::Table(const QString& componentName) : name_(componentName) {}
 
-Table::~Table() = default;
+Table::~Table() {
+    release();
+}
 
 QString Table::fileName() const {
     return path_ + QStringLiteral(".db");
 }
 
 bool Table::exists() const {
-    return QFileInfo(fileName()).isFile();
+    return entryAt(fileName()) != Entry::Missing;
+}
+
+bool Table::neverFinished() const {
+    const QString file = fileName();
+    if (entryAt(file) != Entry::File)
+        return false;
+    // A journal beside the file may hold its data: then it is not empty.
+    for (const char* suffix : {"-journal", "-wal"})
+        if (entryAt(file + QLatin1String(suffix)) != Entry::Missing)
+            return false;
+    if (QFileInfo(file).size() == 0)
+        return true;
+    try {
+        checkFile(file);
+        sql::Connection conn(file, sql::Connection::Mode::ReadOnly);
+        sql::Statement st(conn, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        return st.step() && st.int64(0) == 0;
+    } catch (const DatabaseError&) {
+        return false;
+    }
 }
 
 void Table::raise(const QString& message) const {
-    throw DatabaseError(errors::prefixed(name_, message));
+    throw DatabaseError(message).withComponent(name_);
+}
+
+void Table::raise(const DatabaseError& error) const {
+    throw error.withComponent(name_);
+}
+
+// A row of the view, read from the file (or the cache); a failed read names
+// this table.
+const Row& Table::readRow(RowId id) const {
+    try {
+        return store_->read(id);
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
 }
 
 void Table::checkActive() const {
@@ -56,25 +226,48 @@ void Table::open() {
         return;
     const QString table = QFileInfo(path_).fileName();
     try {
-        if (!exists())
-            throw DatabaseError(QStringLiteral("Table does not exist: %1").arg(fileName()));
+        switch (entryAt(fileName())) {
+        case Entry::Missing:
+            throw DatabaseError(QStringLiteral("Таблица не существует: %1")
+                                    .arg(QDir::toNativeSeparators(fileName())));
+        case Entry::Other:
+            throw DatabaseError(Kind::Damaged,
+                                QStringLiteral("«%1» — не обычный файл; он оставлен как есть")
+                                    .arg(QDir::toNativeSeparators(fileName())));
+        case Entry::File:
+            break;
+        }
         checkFile(fileName());
-        auto conn =
-            std::make_unique<sql::Connection>(fileName(), sql::Connection::Mode::OpenExisting);
-        quickCheck(*conn);
-        conn->exec("PRAGMA synchronous = EXTRA");
-        TableSchema schema = schema::read(*conn, table);
+        checkJournal(fileName());
+        std::shared_ptr<sql::Connection> conn;
+        QString schemaName = QStringLiteral("main");
+        if (host_ && host_->store_) {
+            conn = host_->store_->sharedConnection();
+            schemaName = QStringLiteral("shared_") + table;
+            conn->attach(fileName(), schemaName);
+            attachedAs_ = schemaName;
+        } else {
+            conn =
+                std::make_shared<sql::Connection>(fileName(), sql::Connection::Mode::OpenExisting);
+        }
+        quickCheck(*conn, schemaName);
+        conn->exec(QStringLiteral("PRAGMA %1.synchronous = EXTRA")
+                       .arg(sql::quoted(schemaName))
+                       .toUtf8()
+                       .constData());
+        TableSchema schema = schema::read(*conn, schemaName, table);
         fields_ = schema.fields;
-        store_ = std::make_unique<RowStore>(std::move(conn), table, std::move(schema));
+        conn->addRollbackListener(this, [this] { reread(); });
+        store_ = std::make_unique<RowStore>(std::move(conn), schemaName, table, std::move(schema));
         state_ = State::Browse;
         reload();
     } catch (const DatabaseError& e) {
-        store_.reset();
+        release();
         fields_.clear();
         view_.clear();
         placesValid_ = false;
         state_ = State::Inactive;
-        raise(e.message());
+        raise(e);
     }
     cur_ = view_.empty() ? -1 : 0;
     bof_ = true;
@@ -85,22 +278,57 @@ void Table::open() {
 
 void Table::create() {
     const QString table = QFileInfo(path_).fileName();
-    if (exists())
-        raise(QStringLiteral("Table already exists: %1").arg(fileName()));
+    const QString target = fileName();
+    const bool replace = exists();
+    if (replace && !neverFinished())
+        raise(QStringLiteral("Таблица уже существует: %1").arg(QDir::toNativeSeparators(target)));
+    // Built aside, then renamed into place: a crash leaves no table or a whole one.
+    const QString aside = target + QStringLiteral(".new");
     try {
-        sql::Connection conn(fileName(), sql::Connection::Mode::Create);
-        conn.exec("PRAGMA synchronous = EXTRA");
-        schema::create(conn, table, fieldDefs_, indexDefs_);
+        removeOwnLeftover(aside + QStringLiteral("-journal"));
+        removeOwnLeftover(aside);
+        try {
+            sql::Connection conn(aside, sql::Connection::Mode::Create);
+            conn.exec("PRAGMA synchronous = EXTRA");
+            schema::create(conn, table, fieldDefs_, indexDefs_);
+        } catch (...) {
+            QFile::remove(aside); // only ever a file this call made
+            throw;
+        }
+        if (!renameInto(aside, target, replace)) {
+            const int err = errno;
+            QFile::remove(aside);
+            throw DatabaseError(Kind::IO, QStringLiteral("Не удалось создать таблицу (%1)")
+                                              .arg(QString::fromLocal8Bit(std::strerror(err))));
+        }
+        syncFolder(target);
     } catch (const DatabaseError& e) {
-        QFile::remove(fileName()); // only ever a file this call made
-        raise(e.message());
+        raise(e);
+    }
+}
+
+// Lets go of the file: the statements, the connection or its attachment, the
+// rollback listener. Tells no one.
+void Table::release() {
+    if (!store_)
+        return;
+    std::shared_ptr<sql::Connection> conn = store_->sharedConnection();
+    store_.reset();
+    conn->removeRollbackListener(this);
+    if (!attachedAs_.isEmpty()) {
+        try {
+            conn->detach(attachedAs_);
+        } catch (const DatabaseError&) {
+            // The host is inside a transaction: the file stays attached until it closes.
+        }
+        attachedAs_.clear();
     }
 }
 
 void Table::close() {
     if (!isOpen())
         return;
-    store_.reset();
+    release();
     fields_.clear();
     view_.clear();
     placesValid_ = false;
@@ -131,13 +359,13 @@ Value Table::value(int field) const {
         return buffer_.at(size_t(field));
     if (cur_ < 0 || !store_)
         return {};
-    return store_->read(view_[size_t(cur_)]).at(size_t(field));
+    return readRow(view_[size_t(cur_)]).at(size_t(field));
 }
 
 Value Table::storedValue(int field) const {
     if (cur_ < 0 || !store_ || state_ == State::Insert)
         return {};
-    return store_->read(view_[size_t(cur_)]).at(size_t(field));
+    return readRow(view_[size_t(cur_)]).at(size_t(field));
 }
 
 Value Table::coerce(int field, const Value& value) const {
@@ -146,7 +374,7 @@ Value Table::coerce(int field, const Value& value) const {
         return {};
     switch (def.type) {
     case FieldType::String: {
-        const QString s = value.asString().left(def.size);
+        const QString s = cutToSize(value.asString(), def.size);
         return s.isEmpty() ? Value() : Value(s);
     }
     case FieldType::Integer: {
@@ -207,7 +435,11 @@ std::optional<RowFilter> Table::activeFilter() const {
 
 void Table::reload() {
     store_->forget();
-    view_ = store_->load(activeFilter());
+    try {
+        view_ = store_->load(activeFilter());
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
     placesValid_ = false;
 }
 
@@ -289,7 +521,12 @@ bool Table::locate(const QString& field, const Value& value, bool caseInsensitiv
     const int f = fieldIndex(field);
     if (f < 0)
         raise(QString::fromLatin1(errors::fieldNotFound).arg(field));
-    const auto id = store_->find(f, value, caseInsensitive, activeFilter());
+    std::optional<RowId> id;
+    try {
+        id = store_->find(f, value, caseInsensitive, activeFilter());
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
     if (!id)
         return false;
     const int index = indexOf(*id);
@@ -305,7 +542,12 @@ bool Table::locate(const QString& field, const Value& value, bool caseInsensitiv
 int Table::findPrefix(const QString& field, const QString& prefix) {
     checkActive();
     const Field f = fieldByName(field);
-    const auto id = store_->findPrefix(f.index(), prefix, activeFilter());
+    std::optional<RowId> id;
+    try {
+        id = store_->findPrefix(f.index(), prefix, activeFilter());
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
     const int index = id ? indexOf(*id) : -1;
     if (index >= 0 && state_ == State::Insert && index >= insertPos_)
         return index + 1; // the row being inserted stands before it
@@ -339,7 +581,7 @@ int Table::indexOf(RowId id) const {
 // Where a row with this id and these values stands (or would stand) in the view.
 int Table::positionFor(RowId id, const Row& row) const {
     const auto it = std::partition_point(view_.begin(), view_.end(), [&](RowId other) {
-        return store_->before(other, store_->read(other), id, row);
+        return store_->before(other, readRow(other), id, row);
     });
     return int(it - view_.begin());
 }
@@ -352,7 +594,8 @@ void Table::edit() {
         insert();
         return;
     }
-    buffer_ = store_->read(view_[size_t(cur_)]);
+    buffer_ = readRow(view_[size_t(cur_)]);
+    original_ = buffer_;
     modified_ = false;
     state_ = State::Edit;
     notify(TableChange::Kind::State);
@@ -389,27 +632,37 @@ void Table::post() {
     for (size_t i = 0; i < fields_.size(); ++i) {
         if (fields_[i].required && buffer_[i].isNull()) {
             notify(TableChange::Kind::FocusField, currentRow(), int(i));
-            throw DatabaseError(QString::fromLatin1(errors::fieldRequired).arg(fields_[i].name),
+            throw DatabaseError(DatabaseError::Kind::Required,
+                                QString::fromLatin1(errors::fieldRequired).arg(fields_[i].name),
                                 fields_[i].name);
         }
     }
     const bool inserting = state_ == State::Insert;
     const int oldIndex = inserting ? insertPos_ : cur_;
+    // A post whose AfterPost handler changes other tables (a dish renamed with
+    // its ingredient rows) is one transaction with those changes.
+    std::optional<sql::Transaction> joint;
     RowId id = 0;
     try {
+        if (AfterPost)
+            joint.emplace(store_->connection());
         if (inserting) {
             id = store_->insert(buffer_);
         } else {
             id = view_[size_t(cur_)];
-            store_->update(id, buffer_);
+            store_->update(id, original_, buffer_);
         }
     } catch (const DatabaseError& e) {
-        if (e.message() == QLatin1String(errors::keyViolation) &&
-            !store_->schema().keyFields.isEmpty())
+        joint.reset();
+        if (e.kind() == DatabaseError::Kind::KeyViolation && !store_->schema().keyFields.isEmpty())
             notify(TableChange::Kind::FocusField, currentRow(),
                    fieldIndex(store_->schema().keyFields.first()));
-        raise(e.message());
+        if (e.kind() == DatabaseError::Kind::Conflict)
+            afterConflict();
+        raise(e);
     }
+    const State oldState = state_;
+    const Row pending = buffer_;
     placesValid_ = false;
     if (!inserting)
         view_.erase(view_.begin() + cur_);
@@ -431,7 +684,42 @@ void Table::post() {
     } else {
         notify(TableChange::Kind::Reset);
     }
-    fire(AfterPost);
+    if (!joint) {
+        fire(AfterPost);
+        return;
+    }
+    const size_t viewSize = view_.size();
+    try {
+        fire(AfterPost);
+        joint->commit();
+    } catch (...) {
+        // Neither the row nor what the handler changed is stored: the other
+        // tables read their rows anew, and this row is pending again.
+        joint->rollback();
+        store_->connection().rolledBack(this);
+        store_->forget();
+        // Put back as it was, unless the handler moved things (then read anew).
+        const bool unmoved =
+            state_ == State::Browse && view_.size() == viewSize &&
+            (!postedCurrent_ || (index < int(view_.size()) && view_[size_t(index)] == id));
+        if (unmoved) {
+            placesValid_ = false;
+            if (postedCurrent_)
+                view_.erase(view_.begin() + index);
+            if (!inserting)
+                view_.insert(view_.begin() + oldIndex, id);
+            settle(oldIndex);
+            bof_ = eof_ = false;
+            buffer_ = pending;
+            modified_ = true;
+            state_ = oldState;
+            insertPos_ = oldIndex;
+            notify(TableChange::Kind::Reset);
+        } else {
+            reread();
+        }
+        throw;
+    }
 }
 
 void Table::cancel() {
@@ -463,14 +751,42 @@ void Table::remove() {
     }
     if (view_.empty())
         raise(QString::fromLatin1(errors::emptyDataset));
-    fire(BeforeDelete);
-    if (cur_ < 0 || view_.empty())
-        raise(QString::fromLatin1(errors::emptyDataset));
-    const int index = cur_;
+    // The BeforeDelete handler's changes (a dish's ingredient rows deleted)
+    // and this delete are one transaction.
+    std::optional<sql::Transaction> joint;
+    int index = -1;
+    const auto undo = [&] {
+        if (joint) {
+            joint->rollback();
+            store_->connection().rolledBack(this);
+        }
+    };
+    if (BeforeDelete) {
+        joint.emplace(store_->connection());
+        try {
+            fire(BeforeDelete);
+        } catch (...) {
+            undo();
+            throw;
+        }
+    }
     try {
-        store_->remove(view_[size_t(index)]);
+        if (cur_ < 0 || view_.empty())
+            raise(QString::fromLatin1(errors::emptyDataset));
+        index = cur_;
+        const RowId id = view_[size_t(index)];
+        const Row read = readRow(id);
+        store_->remove(id, read);
+        if (joint)
+            joint->commit();
     } catch (const DatabaseError& e) {
-        raise(e.message());
+        undo();
+        if (e.kind() == DatabaseError::Kind::Conflict)
+            afterConflict();
+        raise(e);
+    } catch (...) {
+        undo();
+        throw;
     }
     notify(TableChange::Kind::RowAboutToBeRemoved, index);
     view_.erase(view_.begin() + index);
@@ -491,7 +807,7 @@ int Table::removeWhere(const QString& field, const QString& value) {
     try {
         n = store_->removeWhere(f.index(), value);
     } catch (const DatabaseError& e) {
-        raise(e.message());
+        raise(e);
     }
     afterBatch();
     return n;
@@ -505,17 +821,45 @@ int Table::updateWhere(const QString& field, const QString& value, const QString
     const Value v = coerce(target.index(), newValue);
     if (v.isNull() && target.def().required) {
         notify(TableChange::Kind::FocusField, currentRow(), target.index());
-        throw DatabaseError(QString::fromLatin1(errors::fieldRequired).arg(target.name()),
+        throw DatabaseError(DatabaseError::Kind::Required,
+                            QString::fromLatin1(errors::fieldRequired).arg(target.name()),
                             target.name());
     }
     int n = 0;
     try {
         n = store_->updateWhere(f.index(), value, target.index(), v);
     } catch (const DatabaseError& e) {
-        raise(e.message());
+        raise(e);
     }
     afterBatch();
     return n;
+}
+
+// The rows are read anew from the file, the current one kept where it still
+// is; a pending change is dropped. No events run: nothing moved by the user.
+void Table::reread() {
+    if (!isOpen())
+        return;
+    const std::optional<RowId> keep =
+        cur_ >= 0 && cur_ < int(view_.size()) ? std::optional(view_[size_t(cur_)]) : std::nullopt;
+    const int oldIndex = cur_;
+    state_ = State::Browse;
+    buffer_.clear();
+    modified_ = false;
+    try {
+        reload();
+    } catch (const DatabaseError&) {
+        view_.clear(); // unreadable now: shown empty; the next read says why
+        placesValid_ = false;
+    }
+    settle(keep && indexOf(*keep) >= 0 ? indexOf(*keep) : oldIndex);
+    notify(TableChange::Kind::Reset);
+}
+
+// The row changed on disk since it was read: the pending change is dropped
+// and the view shows what is stored now.
+void Table::afterConflict() {
+    reread();
 }
 
 void Table::afterBatch() {
@@ -601,7 +945,7 @@ Value Table::rowValue(int row, int field) {
     } else if (state_ == State::Edit && row == cur_) {
         return buffer_.at(size_t(field));
     }
-    return store_->read(view_[size_t(row)]).at(size_t(field));
+    return readRow(view_[size_t(row)]).at(size_t(field));
 }
 
 Value Table::postedValue(const QString& field) const {

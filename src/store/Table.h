@@ -61,9 +61,23 @@ public:
     std::vector<FieldDef>& fieldDefs() { return fieldDefs_; }
     std::vector<IndexDef>& indexDefs() { return indexDefs_; }
 
+    // Whether anything stands at the table's path (a file, or any other entry).
     bool exists() const;
+    // Whether the file at the table's path holds no data at all (no bytes, or a
+    // database with no schema and no journal beside it): a table whose making
+    // never finished, which create() makes anew in its place.
+    bool neverFinished() const;
+    // Opens the table. A file that is not a plain file (a folder, a link, a
+    // pipe, a device) is refused and never touched.
     void open();
+    // Makes the table's file from the definitions: built aside under another
+    // name, then renamed into place, so that it appears complete or not at all.
     void create();
+    // Stores this table's changes through the connection of `host`, when that
+    // is open at this table's opening: a change of both that runs inside the
+    // host's post or delete (its AfterPost or BeforeDelete) is then one
+    // transaction over both files, stored whole or not at all.
+    void shareTransactionsOf(Table* host) { host_ = host; }
     void close();
     bool isOpen() const { return state_ != State::Inactive; }
     State state() const { return state_; }
@@ -141,6 +155,11 @@ public:
 
 private:
     [[noreturn]] void raise(const QString& message) const;
+    [[noreturn]] void raise(const DatabaseError& error) const;
+    void release();
+    const Row& readRow(RowId id) const;
+    void reread();
+    void afterConflict();
     void checkActive() const;
     void startInsert(int position);
     std::optional<RowFilter> activeFilter() const;
@@ -159,6 +178,8 @@ private:
     std::vector<FieldDef> fieldDefs_;
     std::vector<IndexDef> indexDefs_;
 
+    Table* host_ = nullptr;
+    QString attachedAs_; // the schema name in the host's connection, when shared
     std::unique_ptr<RowStore> store_;
     std::vector<FieldDef> fields_;
     std::vector<RowId> view_;
@@ -170,6 +191,7 @@ private:
 
     State state_ = State::Inactive;
     Row buffer_;
+    Row original_; // the row as read when its edit began
     bool modified_ = false;
     int insertPos_ = 0;
 
