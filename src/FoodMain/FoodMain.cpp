@@ -2,7 +2,6 @@
 
 #include "ErrorBox.h"
 #include "FieldText.h"
-#include "FolderLock.h"
 #include "SelectorGuard.h"
 #include "ui_FoodMain.h"
 
@@ -165,8 +164,8 @@ void TMainForm::PrepareTables() {
 
     // One copy of the program per folder of tables: a second one is told and
     // opens nothing, so it changes nothing. The lock dies with the process.
-    folderLock_ = std::make_unique<FolderLock>(TablesDir);
-    if (folderLock_->heldByAnother()) {
+    tables_->folderLock = std::make_unique<FolderLock>(TablesDir);
+    if (tables_->folderLock->heldByAnother()) {
         throw DatabaseError(
             DatabaseError::Kind::InUse,
             QStringLiteral("Таблицы в папке %1 уже открыты другой копией программы. Эта копия их "

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DataSource.h"
-#include "FolderLock.h"
 #include "RecipeTables.h"
 #include "Table.h"
 
@@ -81,7 +80,6 @@ private:
     void Button1Click();
 
     std::unique_ptr<Ui::TMainForm> ui;
-    std::unique_ptr<FolderLock> folderLock_; // held for the life of the window
     QString baseDir_;
     QString TablesDir;
     QString OldDishName;

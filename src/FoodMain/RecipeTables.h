@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
+#include "FolderLock.h"
 #include "Table.h"
 
 #include <memory>
@@ -15,6 +16,10 @@ public:
     ~RecipeTables();
     RecipeTables(const RecipeTables&) = delete;
     RecipeTables& operator=(const RecipeTables&) = delete;
+
+    // One copy of the program per folder of tables: held until the tables
+    // are closed (made when they are prepared).
+    std::unique_ptr<FolderLock> folderLock;
 
     Table ProductsTbl{QStringLiteral("ProductsTbl")};
     Table DishesTbl{QStringLiteral("DishesTbl")};
