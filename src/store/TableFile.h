@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Schema.h"
+
+#include <QString>
+#include <vector>
+
+namespace sql {
+class Connection;
+}
+
+// The file of one table on disk: what is checked before it is trusted, and
+// how a new one comes into being whole or not at all. Only entries the
+// program made are ever removed or replaced.
+namespace tablefile {
+
+// Whether anything stands at the path (a link is not followed).
+bool exists(const QString& file);
+// A plain file that holds no data at all: 0 bytes, or a database with no
+// schema, with no journal beside it. A table whose making never finished.
+bool neverFinished(const QString& file);
+// Refuses what is not a plain file with SQLite's header, not in rollback
+// journal mode, or has something beside it that is not SQLite's own journal.
+void checkBeforeOpening(const QString& file);
+// SQLite's quick check of one schema of an open connection.
+void quickCheck(sql::Connection& conn, const QString& schemaName);
+// Makes the table in a file aside and renames it into place (replacing only
+// a file that never finished, when `replace`).
+void create(const QString& file, const QString& table, const std::vector<FieldDef>& fields,
+            const std::vector<IndexDef>& indexes, bool replace);
+
+} // namespace tablefile
