@@ -1,6 +1,7 @@
 // The table layer: states, current row, events, errors, filter and storage.
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "Numbers.h"
 #include "Table.h"
 #include "TestUtil.h"
 
@@ -139,6 +140,59 @@ class TestStore : public QObject {
     }
 
 private slots:
+    // Text to a whole number follows one rule wherever it is read: a text set
+    // into an integer field, and a text value read as an integer.
+    void wholeNumbersOneRule_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("number");
+        QTest::newRow("plain") << "42" << true << 42;
+        QTest::newRow("blanks around") << "  -7 " << true << -7;
+        QTest::newRow("plus sign") << "+5" << true << 5;
+        QTest::newRow("lowest") << "-2147483648" << true << int(-2147483648LL);
+        QTest::newRow("past the highest") << "2147483648" << false << 0;
+        QTest::newRow("a NUL inside") << QString("12") + QChar(0) + "34" << false << 0;
+        QTest::newRow("a decimal point") << "1.0" << false << 0;
+        QTest::newRow("a sign alone") << "-" << false << 0;
+        QTest::newRow("a blank inside") << "1 2" << false << 0;
+    }
+    void wholeNumbersOneRule() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, number);
+        const auto parsed = numbers::parseInt(text);
+        QCOMPARE(parsed.has_value(), valid);
+        const QString read = errorOf([&] { QCOMPARE(Value(text).asInt(), number); });
+        QCOMPARE(read.isEmpty(), valid);
+        auto t = keyed({"A"});
+        t->edit();
+        const QString set = errorOf([&] { t->fieldByName("N").setValue(text); });
+        QCOMPARE(set, valid ? QString() : QString("'%1' is not a valid integer value").arg(text));
+        if (valid)
+            QCOMPARE(t->fieldByName("N").asInt(), number);
+    }
+
+    // The same for a number with a fraction; either separator is the point.
+    void realNumbersOneRule_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("number");
+        QTest::newRow("full stop") << "46.5" << true << 46.5;
+        QTest::newRow("comma") << "12,5" << true << 12.5;
+        QTest::newRow("exponent") << "1e3" << true << 1000.0;
+        QTest::newRow("two separators") << "1,234.5" << false << 0.0;
+        QTest::newRow("infinite") << "1e999" << false << 0.0;
+        QTest::newRow("a NUL inside") << QString("1.5") + QChar(0) << false << 0.0;
+    }
+    void realNumbersOneRule() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(double, number);
+        QCOMPARE(numbers::parseReal(text).has_value(), valid);
+        const QString read = errorOf([&] { QCOMPARE(Value(text).asDouble(), number); });
+        QCOMPARE(read.isEmpty(), valid);
+    }
+
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());

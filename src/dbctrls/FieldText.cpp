@@ -1,6 +1,7 @@
 #include "FieldText.h"
 
 #include "DatabaseError.h"
+#include "Numbers.h"
 
 #include <QLocale>
 #include <cmath>
@@ -46,31 +47,18 @@ Value parse(const QString& text, FieldType type, QChar decimal) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    bool ok = false;
     switch (type) {
     case FieldType::String:
         return Value(text);
-    case FieldType::Integer: {
-        // Qt's conversion stops at a NUL character: the whole text must be the number.
-        const qlonglong n = t.toLongLong(&ok);
-        if (!ok || t.contains(QChar(u'\0')) || n < std::numeric_limits<std::int32_t>::min() ||
-            n > std::numeric_limits<std::int32_t>::max())
-            throw DatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-        return Value(std::int32_t(n));
-    }
+    case FieldType::Integer:
+        if (const auto n = numbers::parseInt(t))
+            return Value(*n);
+        throw DatabaseError(numbers::notInteger(text));
     case FieldType::Currency:
-    case FieldType::Float: {
-        // Either separator stands for the decimal point; a second one is
-        // refused rather than read as a thousands separator.
-        QString c = t;
-        c.replace(decimal, u'.');
-        c.replace(u',', u'.');
-        const double d = c.count(u'.') > 1 ? 0.0 : c.toDouble(&ok);
-        if (!ok || !std::isfinite(d))
-            throw DatabaseError(
-                QStringLiteral("'%1' is not a valid floating point value").arg(text));
-        return Value(d);
-    }
+    case FieldType::Float:
+        if (const auto d = numbers::parseReal(t, decimal))
+            return Value(*d);
+        throw DatabaseError(numbers::notReal(text));
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "Table.h"
 
 #include "DatabaseError.h"
+#include "Numbers.h"
 #include "TableFile.h"
 
 #include <QDir>
@@ -208,30 +209,22 @@ Value Table::coerce(int field, const Value& value) const {
         if (value.isText()) {
             if (value.asString().trimmed().isEmpty())
                 return {};
-            bool ok = false;
-            const int n = value.asString().trimmed().toInt(&ok);
-            if (!ok)
-                throw DatabaseError(
-                    QStringLiteral("'%1' is not a valid integer value").arg(value.asString()));
-            return Value(std::int32_t(n));
+            if (const auto n = numbers::parseInt(value.asString()))
+                return Value(*n);
+            throw DatabaseError(numbers::notInteger(value.asString()));
         }
-        const double d = value.asDouble();
-        if (!(d >= std::numeric_limits<std::int32_t>::min() &&
-              d <= std::numeric_limits<std::int32_t>::max()))
-            throw DatabaseError(QStringLiteral("Value %1 is out of range").arg(value.asString()));
-        return Value(std::int32_t(std::lround(d)));
+        if (const auto n = numbers::roundToInt(value.asDouble()))
+            return Value(*n);
+        throw DatabaseError(QStringLiteral("Value %1 is out of range").arg(value.asString()));
     }
     case FieldType::Currency:
     case FieldType::Float: {
         if (value.isText()) {
             if (value.asString().trimmed().isEmpty())
                 return {};
-            bool ok = false;
-            const double d = value.asString().trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(d))
-                throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value")
-                                        .arg(value.asString()));
-            return Value(d);
+            if (const auto d = numbers::parseReal(value.asString()))
+                return Value(*d);
+            throw DatabaseError(numbers::notReal(value.asString()));
         }
         const double d = value.asDouble();
         if (!std::isfinite(d))

@@ -1,9 +1,7 @@
 #include "Value.h"
 
 #include "DatabaseError.h"
-
-#include <cmath>
-#include <limits>
+#include "Numbers.h"
 
 namespace {
 [[noreturn]] void invalid() {
@@ -25,18 +23,13 @@ std::int32_t Value::asInt() const {
     if (const auto* i = std::get_if<std::int32_t>(&v_))
         return *i;
     if (const auto* d = std::get_if<double>(&v_)) {
-        const double r = std::nearbyint(*d);
-        if (!(r >= std::numeric_limits<std::int32_t>::min() &&
-              r <= std::numeric_limits<std::int32_t>::max()))
-            invalid();
-        return static_cast<std::int32_t>(r);
+        if (const auto n = numbers::roundToInt(*d))
+            return *n;
+        invalid();
     }
-    if (const auto* s = std::get_if<QString>(&v_)) {
-        bool ok = false;
-        const int n = s->trimmed().toInt(&ok);
-        if (ok)
-            return n;
-    }
+    if (const auto* s = std::get_if<QString>(&v_))
+        if (const auto n = numbers::parseInt(*s))
+            return *n;
     invalid();
 }
 
@@ -45,12 +38,9 @@ double Value::asDouble() const {
         return *d;
     if (const auto* i = std::get_if<std::int32_t>(&v_))
         return *i;
-    if (const auto* s = std::get_if<QString>(&v_)) {
-        bool ok = false;
-        const double d = s->trimmed().toDouble(&ok);
-        if (ok)
-            return d;
-    }
+    if (const auto* s = std::get_if<QString>(&v_))
+        if (const auto d = numbers::parseReal(*s))
+            return *d;
     invalid();
 }
 
