@@ -115,7 +115,7 @@ Value RowStore::column(sql::Statement& st, int col, int field) const {
     return {};
 }
 
-const Row& RowStore::read(RowId id) {
+Row RowStore::read(RowId id) {
     if (auto it = cache_.constFind(id); it != cache_.constEnd())
         return *it;
     if (cache_.size() >= cacheLimit)
@@ -126,7 +126,8 @@ const Row& RowStore::read(RowId id) {
     st.bindInt64(1, id);
     Row row = st.step() ? rowFrom(st, 0) : Row(schema_.fields.size());
     st.reset();
-    return *cache_.insert(id, std::move(row));
+    cache_.insert(id, row);
+    return row;
 }
 
 std::optional<RowId> RowStore::find(int field, const Value& value, bool caseInsensitive,

@@ -34,9 +34,9 @@ public:
 
     // The ids of the rows the filter lets through, in the table's order.
     std::vector<RowId> load(const std::optional<RowFilter>& filter);
-    // The row's values, read once and kept in a small cache. The reference
-    // lasts only until the next read.
-    const Row& read(RowId id);
+    // The row's values, read once and kept in a small cache; a copy, which
+    // no later read can change.
+    Row read(RowId id);
     void forget() { cache_.clear(); }
     void forget(RowId id) { cache_.remove(id); }
 

@@ -67,7 +67,7 @@ void Table::raise(const DatabaseError& error) const {
 
 // A row of the view, read from the file (or the cache); a failed read names
 // this table.
-const Row& Table::readRow(RowId id) const {
+Row Table::readRow(RowId id) const {
     try {
         return store_->read(id);
     } catch (const DatabaseError& e) {

@@ -157,7 +157,10 @@ private:
     [[noreturn]] void raise(const QString& message) const;
     [[noreturn]] void raise(const DatabaseError& error) const;
     void release();
-    const Row& readRow(RowId id) const;
+    // Reads go through the row store's cache, which a read may fill: the
+    // const methods that read rows (value, storedValue, readRow) change
+    // nothing the caller can see, but they do touch the file and the cache.
+    Row readRow(RowId id) const;
     void reread();
     void afterConflict();
     void checkActive() const;
