@@ -51,6 +51,7 @@ TMainForm::TMainForm(const QString& baseDir, QWidget* parent)
     bindControls();
 
     guarded([this] { FormCreate(); });
+    buildMenuBar();
     ui->StatusBar1->showMessage(QStringLiteral("Таблицы: ") + QDir::toNativeSeparators(TablesDir));
 }
 
