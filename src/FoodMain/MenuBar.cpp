@@ -86,6 +86,9 @@ void TMainForm::buildMenuBar() {
         });
     add(sheet, QStringLiteral("CopyAction"), QStringLiteral("&Копировать отчёт"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copyEstimate(); });
+    sheet->addSeparator();
+    add(sheet, QStringLiteral("DishMenuAction"), QStringLiteral("&Меню блюд..."),
+        QKeySequence(Qt::CTRL | Qt::Key_M), [this] { openDishMenu(); });
 
     QMenu* help = bar->addMenu(QStringLiteral("Спр&авка"));
     help->setObjectName(QStringLiteral("HelpMenu"));
