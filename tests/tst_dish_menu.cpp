@@ -164,7 +164,7 @@ private slots:
         }
         QCOMPARE(r.total, e.total);
         // What the window shows, and the CSV read back.
-        auto* list = m->findChild<QTableWidget*>("MenuListView");
+        auto* list = m->findChild<QTableView*>("MenuListView")->model();
         QCOMPARE(list->rowCount(), e.products.size());
         QCOMPARE(m->findChild<QLabel*>("MenuTotal")->text(),
                  "Итого: " + kopecks(e.total, sep) + " руб");

@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "ErrorBox.h"
 #include "MenuTable.h"
+#include "ShoppingListModel.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -84,10 +86,13 @@ DishMenuWindow::DishMenuWindow(const QString& tablesDir, QChar decimal, QWidget*
     notes_->setWordWrap(true);
     layout->addWidget(notes_);
     layout->addWidget(new QLabel(QStringLiteral("Список покупок:"), this));
-    listView_ =
-        makeView({QStringLiteral("Продукт"), QStringLiteral("Количество"), QStringLiteral("Ед."),
-                  QStringLiteral("Цена, руб"), QStringLiteral("Стоимость, руб")},
-                 QStringLiteral("MenuListView"), this);
+    listView_ = new QTableView(this);
+    listView_->setObjectName(QStringLiteral("MenuListView"));
+    listModel_ = new ShoppingListModel(listView_);
+    listView_->setModel(listModel_);
+    listView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listView_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    listView_->verticalHeader()->hide();
     layout->addWidget(listView_, 2);
     totalLabel_ = new QLabel(this);
     totalLabel_->setObjectName(QStringLiteral("MenuTotal"));
@@ -237,14 +242,7 @@ void DishMenuWindow::showResult(const menu::Result& result) {
     if (keep >= 0 && keep < dishesView_->rowCount())
         dishesView_->setCurrentCell(keep, 0);
     notes_->setText(notes.join(u'\n'));
-    listView_->setRowCount(int(result.items.size()));
-    for (int r = 0; r < int(result.items.size()); ++r) {
-        const menu::Item& i = result.items[size_t(r)];
-        setRow(listView_, r,
-               {i.product, doc::fullQuantity(i.quantity, decimal_), i.unit,
-                doc::money(i.price, decimal_), doc::money(i.cost, decimal_)},
-               {1, 3, 4});
-    }
+    listModel_->setList(&result.items, decimal_);
     totalLabel_->setText(QStringLiteral("Итого: %1 руб").arg(doc::money(result.total, decimal_)));
 }
 

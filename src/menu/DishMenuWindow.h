@@ -9,7 +9,9 @@ class QComboBox;
 class QLabel;
 class QPagedPaintDevice;
 class QSpinBox;
+class QTableView;
 class QTableWidget;
+class ShoppingListModel;
 
 // The menu of dishes: the cook lists dishes, each with its number of persons;
 // the window shows per dish its batches and cost, and one shopping list over
@@ -55,7 +57,8 @@ private:
     QComboBox* dishBox_ = nullptr;
     QSpinBox* persons_ = nullptr;
     QTableWidget* dishesView_ = nullptr;
-    QTableWidget* listView_ = nullptr;
+    QTableView* listView_ = nullptr;
+    ShoppingListModel* listModel_ = nullptr;
     QLabel* totalLabel_ = nullptr;
     QLabel* notes_ = nullptr;
 };

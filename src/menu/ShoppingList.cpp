@@ -4,7 +4,9 @@
 #include "EstimateDocument.h"
 #include "Report.h"
 
-#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
 
 namespace menu {
 
@@ -22,6 +24,62 @@ void Catalogue::open() {
     recipes_.setFilter(QStringLiteral("Dish"), QString());
     for (Table* t : {&products_, &dishes_, &recipes_})
         t->open();
+    try {
+        productFile_ = std::make_unique<sql::Connection>(products_.fileName(),
+                                                         sql::Connection::Mode::OpenExisting);
+    } catch (const DatabaseError&) {
+        productFile_.reset(); // the look-ups go through the table
+    }
+}
+
+bool Catalogue::readProducts(const std::vector<Entry>& menu) {
+    rows_.clear();
+    found_.clear();
+    if (!productFile_)
+        return false;
+    // Each dish's rows once, through the table.
+    QSet<QString> wanted;
+    const int product = recipes_.fieldByName(QStringLiteral("Product")).index();
+    const int count = recipes_.fieldByName(QStringLiteral("Count")).index();
+    for (const Entry& entry : menu) {
+        if (rows_.contains(entry.dish))
+            continue;
+        recipes_.setFilter(QStringLiteral("Dish"), entry.dish);
+        auto& rows = rows_[entry.dish];
+        for (int r = 0; r < recipes_.rowCount(); ++r) {
+            const Value p = recipes_.rowValue(r, product);
+            const Value c = recipes_.rowValue(r, count);
+            if (p.isNull() || c.isNull()) {
+                rows_.clear(); // left to the row-by-row walk, which says what is wrong
+                return false;
+            }
+            rows.append({p.asString(), c.asDouble()});
+            wanted.insert(sql::fold(p.asString()));
+        }
+    }
+    QJsonArray names;
+    for (const QString& name : wanted)
+        names.append(name);
+    try {
+        sql::Statement st(*productFile_,
+                          QStringLiteral("SELECT p.Name, p.Unit, p.Price FROM json_each(?1) AS j "
+                                         "CROSS JOIN Products AS p ON casefold(p.Name) = j.value"));
+        st.bind(1, Value(QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact))));
+        for (const QString& name : wanted)
+            found_.insert(name, std::nullopt);
+        while (st.step()) {
+            const QString name = st.text(0);
+            // The first in the table's order: the least name, byte by byte.
+            auto& slot = found_[sql::fold(name)];
+            if (!slot || name.toUtf8() < slot->name.toUtf8())
+                slot = Product{name, st.isNull(1) ? QString() : st.text(1), st.real(2)};
+        }
+    } catch (const DatabaseError&) {
+        rows_.clear();
+        found_.clear();
+        return false;
+    }
+    return true;
 }
 
 QStringList Catalogue::dishNames() {
@@ -46,6 +104,20 @@ std::optional<estimate::Builder> Catalogue::walk(const Entry& entry, DishResult&
         result.batches = estimate->batches();
         estimate->begin(entry.dish);
         estimate->openList();
+        if (bulk_) {
+            for (const auto& [wanted, count] : rows_.value(entry.dish)) {
+                const std::optional<Product>& p = found_.value(sql::fold(wanted));
+                if (!p) {
+                    estimate->missing(wanted);
+                    result.error = estimate::report::missingProductLines(wanted).last();
+                    return estimate;
+                }
+                estimate->add(p->name, count, p->price, p->unit);
+            }
+            estimate->finish();
+            result.cost = estimate->total();
+            return estimate;
+        }
         recipes_.setFilter(QStringLiteral("Dish"), entry.dish);
         const int product = recipes_.fieldByName(QStringLiteral("Product")).index();
         const int count = recipes_.fieldByName(QStringLiteral("Count")).index();
@@ -74,8 +146,10 @@ std::optional<estimate::Builder> Catalogue::walk(const Entry& entry, DishResult&
 }
 
 Result Catalogue::compute(const std::vector<Entry>& menu, QChar decimal) {
-    products_.refresh();
     dishes_.refresh();
+    bulk_ = readProducts(menu);
+    if (!bulk_)
+        products_.refresh(); // looked up row by row: read anew
     Result out;
     QHash<QString, size_t> place;
     for (const Entry& entry : menu) {

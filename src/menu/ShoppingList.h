@@ -1,9 +1,13 @@
 #pragma once
 
 #include "Builder.h"
+#include "Connection.h"
 #include "Document.h"
 #include "Table.h"
 
+#include <QHash>
+
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,7 +60,20 @@ public:
 private:
     // The dish's estimate; result.error says where it stopped, if it did.
     std::optional<estimate::Builder> walk(const Entry& entry, DishResult& result, QChar decimal);
+    // The products the menu needs, read in one statement: by folded name, the
+    // first in the table's order. False when that statement cannot run; the
+    // look-ups then go row by row through the table.
+    bool readProducts(const std::vector<Entry>& menu);
+
+    struct Product {
+        QString name, unit;
+        double price = 0;
+    };
     QString dir_;
+    std::unique_ptr<sql::Connection> productFile_;
+    QHash<QString, QList<std::pair<QString, double>>> rows_; // per dish: product, count
+    QHash<QString, std::optional<Product>> found_;           // by folded product name
+    bool bulk_ = false;
     Table products_{QStringLiteral("MenuProductsTbl")};
     Table dishes_{QStringLiteral("MenuDishesTbl")};
     Table recipes_{QStringLiteral("MenuRecipesTbl")};
