@@ -158,23 +158,29 @@ Result Catalogue::compute(const std::vector<Entry>& menu, QChar decimal) {
         dish.persons = entry.persons;
         const std::optional<estimate::Builder> estimate = walk(entry, dish, decimal);
         if (dish.error.isEmpty()) {
-            // Summed aside first: a sum out of range leaves the dish out, whole.
+            // Every sum checked first: a sum out of range leaves the dish out, whole.
             try {
-                std::vector<Item> items = out.items;
-                QHash<QString, size_t> at = place;
-                for (const estimate::Line& line : estimate->lines()) {
-                    auto it = at.constFind(line.product);
-                    if (it == at.constEnd()) {
-                        it = at.insert(line.product, items.size());
-                        items.push_back({line.product, 0, line.unit, line.price, 0});
-                    }
-                    Item& item = items[*it];
-                    item.quantity += line.quantity;
-                    item.cost = estimate::addTicks(item.cost, line.cost);
-                }
                 const Ticks total = estimate::addTicks(out.total, estimate->total());
-                out.items = std::move(items);
-                place = std::move(at);
+                QHash<QString, Ticks> sums;
+                for (const estimate::Line& line : estimate->lines()) {
+                    auto it = sums.find(line.product);
+                    if (it == sums.end()) {
+                        const auto at = place.constFind(line.product);
+                        it = sums.insert(line.product,
+                                         at == place.constEnd() ? 0 : out.items[*at].cost);
+                    }
+                    *it = estimate::addTicks(*it, line.cost);
+                }
+                for (const estimate::Line& line : estimate->lines()) {
+                    auto it = place.constFind(line.product);
+                    if (it == place.constEnd()) {
+                        it = place.insert(line.product, out.items.size());
+                        out.items.push_back({line.product, 0, line.unit, line.price, 0});
+                    }
+                    Item& item = out.items[*it];
+                    item.quantity += line.quantity;
+                    item.cost += line.cost;
+                }
                 out.total = total;
             } catch (const DatabaseError& e) {
                 dish.error = e.message();
