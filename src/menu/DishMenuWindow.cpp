@@ -220,7 +220,9 @@ void DishMenuWindow::recompute() {
     if (!openError_.isEmpty())
         return;
     guarded([this] {
-        result_ = catalogue_.compute(entries(), decimal_);
+        menu::Result fresh = catalogue_.compute(entries(), decimal_);
+        listModel_->setList(nullptr, decimal_); // the view lets go of the old list first
+        result_ = std::move(fresh);
         showResult(result_);
     });
 }
