@@ -5,6 +5,9 @@
 
 #include <QClipboard>
 #include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <cmath>
@@ -245,6 +248,37 @@ private slots:
         const QString copied = QGuiApplication::clipboard()->text();
         QVERIFY2(copied.endsWith("Сумма: " + kopecks(e.total, sep) + " руб"), qPrintable(copied));
         QVERIFY(copied.contains("Пирог: Нет данных о необходимом продукте: Сметана"));
+    }
+
+    void previewPrintsThroughItsPrinter() {
+        DishMenuWindow* m = open();
+        QVERIFY(m);
+        QVERIFY(m->addEntry("Сырники", 7));
+        const Expected e = expect({{"Сырники", 7}});
+        QTemporaryDir out;
+        const QString path = out.filePath("menu-printed.pdf");
+        bool seen = false;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!dialog || seen)
+                return;
+            seen = true;
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(path);
+            dialog->findChild<QPrintPreviewWidget*>()->print();
+            dialog->accept();
+        });
+        timer.start();
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        QTest::mouseClick(m->findChild<QPushButton*>("MenuPrintButton"), Qt::LeftButton);
+        QVERIFY(seen);
+        const QString text = pdfText(path);
+        QVERIFY2(text.contains("Меню: список покупок"), qPrintable(text));
+        QVERIFY(text.contains(
+            QRegularExpression("Итого\\s+" + QRegularExpression::escape(kopecks(e.total, sep)))));
     }
 };
 
