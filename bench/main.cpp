@@ -6,9 +6,11 @@
 // Each size runs in a process of its own, so that its peak memory is its own.
 #include "Application.h"
 #include "Dataset.h"
+#include "DishMenuWindow.h"
 #include "Floor.h"
 #include "FoodMain.h"
 #include "Measure.h"
+#include "MenuBench.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -26,8 +28,13 @@ struct Result {
     double floor;
 };
 
-const QStringList operations = {"start-up",    "switch dish",           "estimate (50 rows)",
-                                "store a row", "delete dish (20 rows)", "rename dish (20 rows)"};
+const QStringList operations = {"start-up",
+                                "switch dish",
+                                "estimate (50 rows)",
+                                "store a row",
+                                "delete dish (20 rows)",
+                                "rename dish (20 rows)",
+                                "menu (100 dishes x 50 rows)"};
 
 void locate(Table& t, const QString& name) {
     if (!t.locate("Name", name, false))
@@ -131,6 +138,30 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
         name = other(name);
     });
     rows << Result{operations[5], renameOurs, renameFloor};
+
+    // A menu of 100 dishes of 50 ingredient rows each: the shopping list
+    // computed and shown, once by the menu window and once with plain statements.
+    const QStringList menuDishes = menubench::addDishes(tables, 100, 50);
+    DishMenuWindow menuWindow(tables, '.', nullptr);
+    menuWindow.show();
+    for (const QString& dish : menuDishes)
+        menuWindow.addEntry(dish, 10);
+    menubench::Floor menuFloor(tables);
+    QPlainTextEdit listBox;
+    listBox.show();
+    rows << Result{operations[6],
+                   measure::medianMs(reps,
+                                     [&](int) {
+                                         menuWindow.recompute();
+                                         QApplication::processEvents();
+                                     }),
+                   measure::medianMs(reps, [&](int) {
+                       menuFloor.shoppingList(menuDishes, 10, &listBox);
+                       QApplication::processEvents();
+                   })};
+    if (menuWindow.result().items.size() !=
+        size_t(menuFloor.shoppingList(menuDishes, 10, nullptr).size() - 2))
+        qFatal("the menu's list and the floor's differ");
     return rows;
 }
 

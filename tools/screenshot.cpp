@@ -1,10 +1,14 @@
 // Renders the main window with sample data into a PNG, for the README:
-//   recipes_screenshot out.png
+//   recipes_screenshot out.png [page.png]
+// The second picture is the printed page of the estimate: the PDF the program
+// saves, rendered by pdftoppm.
 #include "Application.h"
 #include "FoodMain.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,5 +73,17 @@ int main(int argc, char* argv[]) {
     form.show();
     QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
     QApplication::processEvents();
-    return form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    if (!form.grab().save(QString::fromLocal8Bit(argv[1])))
+        return 1;
+    if (argc < 3)
+        return 0;
+    const QString pdf = dir.filePath("estimate.pdf");
+    if (!form.saveEstimatePdf(pdf))
+        return 1;
+    QString page = QString::fromLocal8Bit(argv[2]);
+    if (page.endsWith(".png"))
+        page.chop(4);
+    // pdftoppm adds the extension itself.
+    return QProcess::execute("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf, page}) == 0 ? 0
+                                                                                              : 1;
 }

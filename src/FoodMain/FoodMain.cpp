@@ -52,6 +52,7 @@ TMainForm::TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDi
     bindControls();
 
     guarded([this] { FormCreate(); });
+    buildMenuBar();
     ui->StatusBar1->showMessage(QStringLiteral("Таблицы: ") + QDir::toNativeSeparators(TablesDir));
 }
 

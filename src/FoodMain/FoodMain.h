@@ -1,12 +1,19 @@
 #pragma once
 
 #include "DataSource.h"
+#include "EstimateWalk.h"
 #include "RecipeTables.h"
 #include "Table.h"
 
 #include <QMainWindow>
 
 class QComboBox;
+class QLabel;
+class QPagedPaintDevice;
+class DishMenuWindow;
+namespace doc {
+struct Document;
+}
 #include <memory>
 
 namespace Ui {
@@ -44,6 +51,22 @@ public:
     const QString& oldDishName() const { return OldDishName; }
     QChar decimalSeparator() const { return decimal_; }
 
+    // The menu bar's work (MenuBar.cpp, ExportActions.cpp). The estimate of
+    // the current dish for the persons set, drawn up as the report does,
+    // the tables left where they stand.
+    WalkedEstimate walkEstimate();
+    // The current estimate, out; each says why in the error box and returns
+    // false when the estimate stops on an error or the file cannot be written.
+    bool saveEstimatePdf(const QString& path);
+    bool saveEstimateCsv(const QString& path);
+    bool printEstimate(QPagedPaintDevice& device);
+    bool copyEstimate();
+    void previewEstimate();
+    // The version, where the tables are, the Qt and SQLite versions.
+    QString aboutText() const;
+    // The menu of dishes, opened (or brought up) beside the window.
+    DishMenuWindow* openDishMenu();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -54,6 +77,11 @@ private:
     // What a pending row of a table is, in the user's words.
     QString describePending(Table& table);
     void readDecimalSeparator();
+    void buildMenuBar();
+    void askAndSave(const QString& title, const QString& filter, const QString& suffix,
+                    bool (TMainForm::*save)(const QString&));
+    bool exportDocument(doc::Document& document);
+    void showPerPortion();
 
     // Creation handler and the table set-up.
     void FormCreate();
@@ -84,4 +112,6 @@ private:
     QString TablesDir;
     QString OldDishName;
     QChar decimal_ = u'.';
+    QLabel* perPortion_ = nullptr;
+    DishMenuWindow* dishMenu_ = nullptr;
 };

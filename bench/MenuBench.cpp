@@ -1,0 +1,139 @@
+#include "MenuBench.h"
+
+#include "Builder.h"
+#include "Connection.h"
+#include "Report.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <vector>
+
+namespace menubench {
+
+QStringList addDishes(const QString& tablesDir, int dishes, int rows) {
+    sql::Connection products(tablesDir + "/Products.db", sql::Connection::Mode::OpenExisting);
+    QStringList names;
+    {
+        sql::Statement all(products, "SELECT Name FROM Products ORDER BY rowid");
+        while (all.step())
+            names << all.text(0);
+    }
+    sql::Connection dishTable(tablesDir + "/Dishes.db", sql::Connection::Mode::OpenExisting);
+    sql::Connection recipes(tablesDir + "/Recipes.db", sql::Connection::Mode::OpenExisting);
+    QStringList made;
+    {
+        sql::Transaction tx(dishTable);
+        sql::Statement insert(dishTable,
+                              "INSERT INTO Dishes (Name, Portions, Category) VALUES (?1, ?2, ?3)");
+        for (int d = 0; d < dishes; ++d) {
+            const QString name = QStringLiteral("Меню %1").arg(d);
+            insert.reset();
+            insert.bind(1, name);
+            insert.bind(2, std::int32_t(2 + d % 5));
+            insert.bind(3, "второе");
+            insert.run();
+            made << name;
+        }
+        tx.commit();
+    }
+    sql::Transaction tx(recipes);
+    sql::Statement insert(recipes,
+                          "INSERT INTO Recipes (Dish, Product, Count) VALUES (?1, ?2, ?3)");
+    for (int d = 0; d < dishes; ++d) {
+        for (int r = 0; r < rows; ++r) {
+            insert.reset();
+            insert.bind(1, made[d]);
+            insert.bind(2, names[(d * 31 + r * 97) % names.size()].toLower());
+            insert.bind(3, 0.125 * (1 + (d + r) % 9));
+            insert.run();
+        }
+    }
+    tx.commit();
+    return made;
+}
+
+Floor::Floor(const QString& tablesDir)
+    : products_(tablesDir + "/Products.db", sql::Connection::Mode::OpenExisting),
+      dishes_(tablesDir + "/Dishes.db", sql::Connection::Mode::OpenExisting),
+      recipes_(tablesDir + "/Recipes.db", sql::Connection::Mode::OpenExisting) {}
+
+QStringList Floor::shoppingList(const QStringList& menu, int persons, QPlainTextEdit* box) {
+    // Each dish's portions and rows, then every product wanted in one statement.
+    sql::Statement dish(dishes_, "SELECT Portions FROM Dishes WHERE Name = ?1");
+    sql::Statement lines(
+        recipes_, "SELECT Product, Count FROM Recipes WHERE casefold(Dish) = ?1 ORDER BY rowid");
+    struct Row {
+        QString folded;
+        double quantity;
+    };
+    std::vector<std::vector<Row>> dishes;
+    QSet<QString> wanted;
+    for (const QString& name : menu) {
+        dishes.emplace_back();
+        dish.reset();
+        dish.bind(1, name);
+        if (!dish.step())
+            continue;
+        const int batches = estimate::batchCount(std::int32_t(dish.int64(0)), persons);
+        lines.reset();
+        lines.bind(1, sql::fold(name));
+        while (lines.step()) {
+            const QString folded = sql::fold(lines.text(0));
+            dishes.back().push_back({folded, lines.real(1) * batches});
+            wanted.insert(folded);
+        }
+    }
+    QJsonArray names;
+    for (const QString& name : wanted)
+        names.append(name);
+    sql::Statement product(products_, "SELECT p.Name, p.Unit, p.Price FROM json_each(?1) AS j "
+                                      "CROSS JOIN Products AS p ON casefold(p.Name) = j.value");
+    product.bind(1, QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact)));
+    struct Product {
+        QString name, unit;
+        estimate::Ticks price;
+    };
+    QHash<QString, Product> found;
+    while (product.step()) {
+        const QString name = product.text(0);
+        const QString folded = sql::fold(name);
+        const auto it = found.constFind(folded);
+        if (it == found.constEnd() || name.toUtf8() < it->name.toUtf8())
+            found.insert(folded, {name, product.text(1), estimate::priceTicks(product.real(2))});
+    }
+    struct Item {
+        QString name, unit;
+        double quantity;
+        estimate::Ticks cost;
+    };
+    std::vector<Item> items;
+    QHash<QString, size_t> at;
+    estimate::Ticks total = 0;
+    for (const auto& rows : dishes) {
+        for (const Row& row : rows) {
+            const auto p = found.constFind(row.folded);
+            if (p == found.constEnd())
+                break;
+            const auto cost = estimate::costTicks(p->price, row.quantity);
+            auto it = at.constFind(p->name);
+            if (it == at.constEnd()) {
+                it = at.insert(p->name, items.size());
+                items.push_back({p->name, p->unit, 0, 0});
+            }
+            items[*it].quantity += row.quantity;
+            items[*it].cost = estimate::addTicks(items[*it].cost, cost);
+            total = estimate::addTicks(total, cost);
+        }
+    }
+    QStringList report;
+    for (const Item& i : items)
+        report << estimate::report::ingredientLine(i.name, i.quantity, i.unit, i.cost, '.');
+    report << QString() << estimate::report::totalLine(total, '.');
+    if (box)
+        box->setPlainText(report.join(u'\n'));
+    return report;
+}
+
+} // namespace menubench

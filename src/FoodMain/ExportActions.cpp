@@ -1,0 +1,102 @@
+// The current estimate, out: print with a preview, PDF, CSV and the report's text.
+#include "ErrorBox.h"
+#include "EstimateDocument.h"
+#include "FoodMain.h"
+#include "PerPortion.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+
+bool TMainForm::exportDocument(doc::Document& document) {
+    const WalkedEstimate walked = walkEstimate();
+    if (!walked.complete()) {
+        showErrorBox(QStringLiteral("Смету нельзя вывести: она остановилась на ошибке.\n") +
+                     walked.error);
+        return false;
+    }
+    document = doc::estimateDocument(
+        *walked.builder, walked.portions, decimal_,
+        estimate::perPortion(*walked.builder, walked.portions, walked.energy));
+    return true;
+}
+
+bool TMainForm::saveEstimatePdf(const QString& path) {
+    doc::Document document;
+    if (!exportDocument(document))
+        return false;
+    QString error;
+    if (!doc::writePdf(document, path, &error)) {
+        showErrorBox(error);
+        return false;
+    }
+    return true;
+}
+
+bool TMainForm::saveEstimateCsv(const QString& path) {
+    doc::Document document;
+    if (!exportDocument(document))
+        return false;
+    QString error;
+    if (!doc::writeCsv(document, decimal_, path, &error)) {
+        showErrorBox(error);
+        return false;
+    }
+    return true;
+}
+
+bool TMainForm::printEstimate(QPagedPaintDevice& device) {
+    doc::Document document;
+    if (!exportDocument(document))
+        return false;
+    doc::print(document, device);
+    return true;
+}
+
+bool TMainForm::copyEstimate() {
+    const WalkedEstimate walked = walkEstimate();
+    if (!walked.complete()) {
+        showErrorBox(QStringLiteral("Смету нельзя вывести: она остановилась на ошибке.\n") +
+                     walked.error);
+        return false;
+    }
+    QGuiApplication::clipboard()->setText(walked.builder->report().join(u'\n'));
+    return true;
+}
+
+void TMainForm::previewEstimate() {
+    doc::Document document;
+    if (!exportDocument(document))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    doc::preparePage(printer);
+    printer.setDocName(document.title);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName(QStringLiteral("EstimatePreview"));
+    preview.setWindowTitle(QStringLiteral("Печать сметы"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&document](QPrinter* p) { doc::print(document, *p); });
+    preview.exec();
+}
+
+void TMainForm::askAndSave(const QString& title, const QString& filter, const QString& suffix,
+                           bool (TMainForm::*save)(const QString&)) {
+    // Say why before asking for a file, when the estimate cannot go out.
+    const WalkedEstimate walked = walkEstimate();
+    if (!walked.complete()) {
+        showErrorBox(QStringLiteral("Смету нельзя вывести: она остановилась на ошибке.\n") +
+                     walked.error);
+        return;
+    }
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = QDir(dir).filePath(walked.builder->dish() + suffix);
+    QString path = QFileDialog::getSaveFileName(this, title, name, filter);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(suffix, Qt::CaseInsensitive))
+        path += suffix;
+    (this->*save)(path);
+}

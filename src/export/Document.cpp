@@ -1,0 +1,176 @@
+#include "Document.h"
+
+#include "Formats.h"
+
+#include <QLocale>
+
+#include <QAbstractTextDocumentLayout>
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QTextFrame>
+
+namespace doc {
+
+QString fullQuantity(double value, QChar decimal) {
+    if (value == 0)
+        value = 0; // no minus before a zero
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    return text.replace(u'.', decimal);
+}
+
+QString money(estimate::Ticks ticks, QChar decimal) {
+    return estimate::formatMoney(ticks, 0, decimal);
+}
+
+QChar listSeparator(QChar decimal) {
+    return decimal == u',' ? u';' : u',';
+}
+
+QString toHtml(const Document& document) {
+    QString html = QStringLiteral("<html><body>");
+    html += QStringLiteral("<h2>%1</h2>").arg(document.title.toHtmlEscaped());
+    if (!document.facts.isEmpty()) {
+        html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">");
+        for (const auto& [label, value] : document.facts)
+            html += QStringLiteral("<tr><td>%1:</td><td><b>%2</b></td></tr>")
+                        .arg(label.toHtmlEscaped(), value.toHtmlEscaped());
+        html += QStringLiteral("</table>");
+    }
+    for (const Grid& grid : document.grids) {
+        if (!grid.caption.isEmpty())
+            html += QStringLiteral("<h3>%1</h3>").arg(grid.caption.toHtmlEscaped());
+        else
+            html += QStringLiteral("<p></p>");
+        html += QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" "
+                               "cellpadding=\"4\" style=\"border-collapse: collapse\">");
+        auto row = [&grid](const QStringList& cells, const char* tag) {
+            QString tr = QStringLiteral("<tr>");
+            for (int c = 0; c < cells.size(); ++c) {
+                const bool right = grid.numericColumns.contains(c);
+                tr += QStringLiteral("<%1%2>%3</%1>")
+                          .arg(QString::fromLatin1(tag),
+                               right ? QStringLiteral(" align=\"right\" style=\"white-space: pre\"")
+                                     : QString(),
+                               cells[c].toHtmlEscaped());
+            }
+            return tr + QStringLiteral("</tr>");
+        };
+        html += row(grid.headers, "th");
+        for (const QStringList& cells : grid.rows)
+            html += row(cells, "td");
+        if (!grid.footer.isEmpty()) {
+            QStringList bold;
+            for (const QString& cell : grid.footer)
+                bold << cell;
+            html += row(bold, "th");
+        }
+        html += QStringLiteral("</table>");
+    }
+    for (const QString& note : document.notes)
+        html += QStringLiteral("<p>%1</p>").arg(note.toHtmlEscaped());
+    return html + QStringLiteral("</body></html>");
+}
+
+void preparePage(QPagedPaintDevice& device) {
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+}
+
+void print(const Document& document, QPagedPaintDevice& device) {
+    QTextDocument text;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(10);
+    text.setDefaultFont(font);
+    text.setHtml(toHtml(document));
+    // Laid out on the page it is printed on: QTextDocument numbers the pages
+    // at their foot when the document has no page size of its own.
+    text.print(&device);
+}
+
+namespace {
+
+QString csvField(const QString& text, QChar separator) {
+    if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+bool commit(QSaveFile& file, const QString& path, QString* error) {
+    if (file.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+    return false;
+}
+
+bool openFile(QSaveFile& file, const QString& path, QString* error) {
+    if (file.open(QIODevice::WriteOnly))
+        return true;
+    if (error)
+        *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+    return false;
+}
+
+} // namespace
+
+QByteArray toCsv(const Document& document, QChar decimal) {
+    const QChar sep = listSeparator(decimal);
+    QStringList lines;
+    auto line = [&](const QStringList& cells) {
+        QStringList out;
+        for (const QString& cell : cells)
+            out << csvField(cell, sep);
+        lines << out.join(sep);
+    };
+    line({document.title});
+    for (const auto& [label, value] : document.facts)
+        line({label, value});
+    for (const Grid& grid : document.grids) {
+        lines << QString();
+        if (!grid.caption.isEmpty())
+            line({grid.caption});
+        line(grid.headers);
+        for (const QStringList& cells : grid.rows)
+            line(cells);
+        if (!grid.footer.isEmpty())
+            line(grid.footer);
+    }
+    if (!document.notes.isEmpty())
+        lines << QString();
+    for (const QString& note : document.notes)
+        line({note});
+    return QByteArray("\xEF\xBB\xBF") + (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
+}
+
+bool writePdf(const Document& document, const QString& path, QString* error) {
+    QSaveFile file(path);
+    if (!openFile(file, path, error))
+        return false;
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(document.title);
+        writer.setCreator(QStringLiteral("Рецепты"));
+        writer.setResolution(300);
+        preparePage(writer);
+        print(document, writer);
+    }
+    return commit(file, path, error);
+}
+
+bool writeCsv(const Document& document, QChar decimal, const QString& path, QString* error) {
+    QSaveFile file(path);
+    if (!openFile(file, path, error))
+        return false;
+    file.write(toCsv(document, decimal));
+    return commit(file, path, error);
+}
+
+} // namespace doc

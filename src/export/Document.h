@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Money.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+class QPagedPaintDevice;
+
+// A printable document of an estimate: a title, a few facts, tables of
+// figures and notes. The figures are text already formatted; the same
+// document gives the printed page, the PDF and the CSV.
+namespace doc {
+
+struct Grid {
+    QString caption;
+    QStringList headers;
+    QList<QStringList> rows;
+    QStringList footer;        // the total row; empty for none
+    QList<int> numericColumns; // aligned to the right
+};
+
+struct Document {
+    QString title;
+    QList<std::pair<QString, QString>> facts;
+    QList<Grid> grids;
+    QStringList notes;
+};
+
+// A quantity with every digit of the double it is: the shortest text that
+// reads back to the same value, in fixed notation, with the given separator.
+QString fullQuantity(double value, QChar decimal);
+// Money to the kopeck, from ticks, as the report rounds it.
+QString money(estimate::Ticks ticks, QChar decimal);
+
+// The list separator that goes with a decimal separator: ';' after ',', else ','.
+QChar listSeparator(QChar decimal);
+
+QString toHtml(const Document& document);
+// A4 portrait with margins of 15 mm, page numbers at the foot of each page.
+void preparePage(QPagedPaintDevice& device);
+void print(const Document& document, QPagedPaintDevice& device);
+// UTF-8 with a byte order mark, the list separator that goes with `decimal`.
+QByteArray toCsv(const Document& document, QChar decimal);
+
+// Each writes the whole file or nothing; false with the reason in *error.
+bool writePdf(const Document& document, const QString& path, QString* error);
+bool writeCsv(const Document& document, QChar decimal, const QString& path, QString* error);
+
+} // namespace doc

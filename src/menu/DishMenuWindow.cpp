@@ -1,0 +1,327 @@
+#include "DishMenuWindow.h"
+
+#include "DatabaseError.h"
+#include "ErrorBox.h"
+#include "MenuTable.h"
+#include "ShoppingListModel.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableWidget* makeView(const QStringList& headers, const QString& name, QWidget* parent) {
+    auto* view = new QTableWidget(0, int(headers.size()), parent);
+    view->setObjectName(name);
+    view->setHorizontalHeaderLabels(headers);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    view->verticalHeader()->hide();
+    return view;
+}
+
+void setRow(QTableWidget* view, int row, const QStringList& cells, const QList<int>& numeric) {
+    for (int c = 0; c < cells.size(); ++c) {
+        auto* item = new QTableWidgetItem(cells[c]);
+        if (numeric.contains(c))
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        view->setItem(row, c, item);
+    }
+}
+
+} // namespace
+
+DishMenuWindow::DishMenuWindow(const QString& tablesDir, QChar decimal, QWidget* parent)
+    : QWidget(parent, Qt::Window), tablesDir_(tablesDir), decimal_(decimal), catalogue_(tablesDir) {
+    setObjectName(QStringLiteral("DishMenuWindow"));
+    setWindowTitle(QStringLiteral("Меню блюд"));
+    resize(760, 560);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* pick = new QHBoxLayout;
+    layout->addLayout(pick);
+    pick->addWidget(new QLabel(QStringLiteral("Блюдо:"), this));
+    dishBox_ = new QComboBox(this);
+    dishBox_->setObjectName(QStringLiteral("MenuDishBox"));
+    dishBox_->setMinimumContentsLength(24);
+    pick->addWidget(dishBox_, 1);
+    pick->addWidget(new QLabel(QStringLiteral("Персон:"), this));
+    persons_ = new QSpinBox(this);
+    persons_->setObjectName(QStringLiteral("MenuPersons"));
+    persons_->setRange(1, 32000);
+    persons_->setValue(10);
+    pick->addWidget(persons_);
+    auto* add = new QPushButton(QStringLiteral("&Добавить"), this);
+    add->setObjectName(QStringLiteral("MenuAddButton"));
+    pick->addWidget(add);
+    auto* remove = new QPushButton(QStringLiteral("&Убрать"), this);
+    remove->setObjectName(QStringLiteral("MenuRemoveButton"));
+    pick->addWidget(remove);
+
+    dishesView_ = makeView({QStringLiteral("Блюдо"), QStringLiteral("Персон"),
+                            QStringLiteral("Партий"), QStringLiteral("Стоимость, руб")},
+                           QStringLiteral("MenuDishesView"), this);
+    layout->addWidget(dishesView_, 1);
+    notes_ = new QLabel(this);
+    notes_->setObjectName(QStringLiteral("MenuNotes"));
+    notes_->setWordWrap(true);
+    layout->addWidget(notes_);
+    layout->addWidget(new QLabel(QStringLiteral("Список покупок:"), this));
+    listView_ = new QTableView(this);
+    listView_->setObjectName(QStringLiteral("MenuListView"));
+    listModel_ = new ShoppingListModel(listView_);
+    listView_->setModel(listModel_);
+    listView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listView_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    listView_->verticalHeader()->hide();
+    layout->addWidget(listView_, 2);
+    totalLabel_ = new QLabel(this);
+    totalLabel_->setObjectName(QStringLiteral("MenuTotal"));
+    layout->addWidget(totalLabel_);
+
+    auto* out = new QHBoxLayout;
+    layout->addLayout(out);
+    auto button = [this, out](const QString& text, const QString& name, QKeySequence keys,
+                              auto&& action) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        out->addWidget(b);
+        connect(b, &QPushButton::clicked, this, action);
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    out->addStretch(1);
+    button(QStringLiteral("Печать..."), QStringLiteral("MenuPrintButton"),
+           QKeySequence(Qt::CTRL | Qt::Key_P), [this] { previewMenu(); });
+    button(QStringLiteral("PDF..."), QStringLiteral("MenuPdfButton"),
+           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] {
+               askAndSave(QStringLiteral("Сохранить меню в PDF"), QStringLiteral("PDF (*.pdf)"),
+                          QStringLiteral(".pdf"), &DishMenuWindow::saveMenuPdf);
+           });
+    button(QStringLiteral("CSV..."), QStringLiteral("MenuCsvButton"),
+           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] {
+               askAndSave(QStringLiteral("Сохранить меню в CSV"), QStringLiteral("CSV (*.csv)"),
+                          QStringLiteral(".csv"), &DishMenuWindow::saveMenuCsv);
+           });
+    button(QStringLiteral("Копировать"), QStringLiteral("MenuCopyButton"),
+           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copyMenu(); });
+    button(QStringLiteral("Закрыть"), QStringLiteral("MenuCloseButton"),
+           QKeySequence(Qt::Key_Escape), [this] { close(); });
+
+    connect(add, &QPushButton::clicked, this,
+            [this] { addEntry(dishBox_->currentText(), persons_->value()); });
+    connect(remove, &QPushButton::clicked, this,
+            [this] { removeEntry(dishesView_->currentRow()); });
+    auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), dishesView_);
+    del->setContext(Qt::WidgetShortcut);
+    connect(del, &QShortcut::activated, this, [this] { removeEntry(dishesView_->currentRow()); });
+
+    try {
+        menu::prepareTable(menuTbl_, tablesDir_);
+        catalogue_.open();
+    } catch (const DatabaseError& e) {
+        openError_ = e.message();
+        notes_->setText(QStringLiteral("Меню недоступно: ") + openError_);
+        for (QWidget* w : std::initializer_list<QWidget*>{add, remove, dishBox_, persons_})
+            w->setEnabled(false);
+        return;
+    }
+    fillDishes();
+    recompute();
+}
+
+DishMenuWindow::~DishMenuWindow() = default;
+
+bool DishMenuWindow::ready() {
+    if (openError_.isEmpty())
+        return true;
+    showErrorBox(QStringLiteral("Меню недоступно: ") + openError_);
+    return false;
+}
+
+void DishMenuWindow::fillDishes() {
+    const QString current = dishBox_->currentText();
+    dishBox_->clear();
+    guarded([this] { dishBox_->addItems(catalogue_.dishNames()); });
+    const int at = dishBox_->findText(current);
+    if (at >= 0)
+        dishBox_->setCurrentIndex(at);
+}
+
+void DishMenuWindow::setDecimal(QChar decimal) {
+    decimal_ = decimal;
+    if (openError_.isEmpty())
+        recompute();
+}
+
+bool DishMenuWindow::addEntry(const QString& dish, int persons) {
+    if (!ready())
+        return false;
+    const bool stored = guarded([&] {
+        try {
+            menuTbl_.append();
+            menuTbl_.fieldByName(QStringLiteral("Dish")).setValue(Value(dish));
+            menuTbl_.fieldByName(QStringLiteral("Persons")).setValue(Value(std::int32_t(persons)));
+            menuTbl_.post();
+        } catch (...) {
+            menuTbl_.cancel();
+            throw;
+        }
+    });
+    recompute();
+    return stored;
+}
+
+bool DishMenuWindow::removeEntry(int row) {
+    if (!ready() || row < 0 || row >= menuTbl_.rowCount())
+        return false;
+    const bool removed = guarded([&] {
+        menuTbl_.moveToRow(row);
+        menuTbl_.remove();
+    });
+    recompute();
+    if (dishesView_->rowCount() > 0)
+        dishesView_->setCurrentCell(std::min(row, dishesView_->rowCount() - 1), 0);
+    return removed;
+}
+
+std::vector<menu::Entry> DishMenuWindow::entries() {
+    std::vector<menu::Entry> out;
+    if (!menuTbl_.isOpen())
+        return out;
+    const int dish = menuTbl_.fieldIndex(QStringLiteral("Dish"));
+    const int persons = menuTbl_.fieldIndex(QStringLiteral("Persons"));
+    for (int r = 0; r < menuTbl_.rowCount(); ++r)
+        out.push_back(
+            {menuTbl_.rowValue(r, dish).asString(), menuTbl_.rowValue(r, persons).asInt()});
+    return out;
+}
+
+void DishMenuWindow::recompute() {
+    if (!openError_.isEmpty())
+        return;
+    guarded([this] {
+        menu::Result fresh = catalogue_.compute(entries(), decimal_);
+        listModel_->setList(nullptr, decimal_); // the view lets go of the old list first
+        result_ = std::move(fresh);
+        showResult(result_);
+    });
+}
+
+void DishMenuWindow::showResult(const menu::Result& result) {
+    const int keep = dishesView_->currentRow();
+    dishesView_->setRowCount(int(result.dishes.size()));
+    QStringList notes;
+    for (int r = 0; r < int(result.dishes.size()); ++r) {
+        const menu::DishResult& d = result.dishes[size_t(r)];
+        setRow(dishesView_, r,
+               {d.dish, QString::number(d.persons),
+                d.error.isEmpty() ? QString::number(d.batches) : QString(),
+                d.error.isEmpty() ? doc::money(d.cost, decimal_) : d.error},
+               {1, 2, 3});
+        if (!d.error.isEmpty())
+            notes << QStringLiteral("%1: %2; блюдо не вошло в список покупок").arg(d.dish, d.error);
+    }
+    if (keep >= 0 && keep < dishesView_->rowCount())
+        dishesView_->setCurrentCell(keep, 0);
+    notes_->setText(notes.join(u'\n'));
+    listModel_->setList(&result.items, decimal_);
+    totalLabel_->setText(QStringLiteral("Итого: %1 руб").arg(doc::money(result.total, decimal_)));
+}
+
+void DishMenuWindow::changeEvent(QEvent* event) {
+    // The catalogue may have changed in the main window meanwhile.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && openError_.isEmpty()) {
+        fillDishes();
+        recompute();
+    }
+    QWidget::changeEvent(event);
+}
+
+bool DishMenuWindow::saveMenuPdf(const QString& path) {
+    if (!ready())
+        return false;
+    recompute();
+    QString error;
+    if (!doc::writePdf(menu::document(result_, decimal_), path, &error)) {
+        showErrorBox(error);
+        return false;
+    }
+    return true;
+}
+
+bool DishMenuWindow::saveMenuCsv(const QString& path) {
+    if (!ready())
+        return false;
+    recompute();
+    QString error;
+    if (!doc::writeCsv(menu::document(result_, decimal_), decimal_, path, &error)) {
+        showErrorBox(error);
+        return false;
+    }
+    return true;
+}
+
+bool DishMenuWindow::printMenu(QPagedPaintDevice& device) {
+    if (!ready())
+        return false;
+    recompute();
+    doc::print(menu::document(result_, decimal_), device);
+    return true;
+}
+
+bool DishMenuWindow::copyMenu() {
+    if (!ready())
+        return false;
+    recompute();
+    QGuiApplication::clipboard()->setText(menu::text(result_, decimal_));
+    return true;
+}
+
+void DishMenuWindow::previewMenu() {
+    if (!ready())
+        return;
+    recompute();
+    const doc::Document document = menu::document(result_, decimal_);
+    QPrinter printer(QPrinter::HighResolution);
+    doc::preparePage(printer);
+    printer.setDocName(document.title);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(QStringLiteral("Печать меню"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&document](QPrinter* p) { doc::print(document, *p); });
+    preview.exec();
+}
+
+void DishMenuWindow::askAndSave(const QString& title, const QString& filter, const QString& suffix,
+                                bool (DishMenuWindow::*save)(const QString&)) {
+    if (!ready())
+        return;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString path = QFileDialog::getSaveFileName(
+        this, title, QDir(dir).filePath(QStringLiteral("Меню") + suffix), filter);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(suffix, Qt::CaseInsensitive))
+        path += suffix;
+    (this->*save)(path);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ShoppingList.h"
+#include "Table.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPagedPaintDevice;
+class QSpinBox;
+class QTableView;
+class QTableWidget;
+class ShoppingListModel;
+
+// The menu of dishes: the cook lists dishes, each with its number of persons;
+// the window shows per dish its batches and cost, and one shopping list over
+// the whole menu. The menu is kept in the table Menu beside the others; every
+// change is one committed transaction.
+class DishMenuWindow : public QWidget {
+    Q_OBJECT
+public:
+    DishMenuWindow(const QString& tablesDir, QChar decimal, QWidget* parent);
+    ~DishMenuWindow() override;
+
+    // Each returns false after showing why in the error box.
+    bool addEntry(const QString& dish, int persons);
+    bool removeEntry(int row);
+    std::vector<menu::Entry> entries();
+    // Reads the catalogue anew and shows the figures.
+    void recompute();
+    const menu::Result& result() const { return result_; }
+    void setDecimal(QChar decimal);
+
+    bool saveMenuPdf(const QString& path);
+    bool saveMenuCsv(const QString& path);
+    bool printMenu(QPagedPaintDevice& device);
+    bool copyMenu();
+    void previewMenu();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool ready();
+    void fillDishes();
+    void showResult(const menu::Result& result);
+    void askAndSave(const QString& title, const QString& filter, const QString& suffix,
+                    bool (DishMenuWindow::*save)(const QString&));
+
+    QString tablesDir_;
+    QChar decimal_;
+    Table menuTbl_{QStringLiteral("MenuTbl")};
+    menu::Catalogue catalogue_;
+    QString openError_;
+    menu::Result result_;
+    QComboBox* dishBox_ = nullptr;
+    QSpinBox* persons_ = nullptr;
+    QTableWidget* dishesView_ = nullptr;
+    QTableView* listView_ = nullptr;
+    ShoppingListModel* listModel_ = nullptr;
+    QLabel* totalLabel_ = nullptr;
+    QLabel* notes_ = nullptr;
+};

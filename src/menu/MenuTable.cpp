@@ -1,0 +1,24 @@
+#include "MenuTable.h"
+
+#include "DatabaseError.h"
+
+namespace menu {
+
+void defineTable(Table& table, const QString& tablesDir) {
+    table.setTablePath(tablesDir + QStringLiteral("/Menu"));
+    table.fieldDefs() = {{QStringLiteral("Dish"), FieldType::String, 32, true},
+                         {QStringLiteral("Persons"), FieldType::Integer, 0, true}};
+    table.indexDefs().clear(); // no key: the menu keeps the order it was listed in
+}
+
+void prepareTable(Table& table, const QString& tablesDir) {
+    defineTable(table, tablesDir);
+    if (table.exists()) {
+        table.open();
+        return;
+    }
+    table.create();
+    table.open();
+}
+
+} // namespace menu

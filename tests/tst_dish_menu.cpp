@@ -1,0 +1,286 @@
+// The menu of dishes: one shopping list over many dishes, kept in its own table.
+#include "DishMenuWindow.h"
+#include "ExportHelpers.h"
+#include "GuiHelpers.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <cmath>
+
+using namespace gui;
+using namespace exported;
+
+namespace {
+
+struct Product {
+    QString unit;
+    double price;
+};
+struct Recipe {
+    int portions;
+    QList<QPair<QString, double>> rows;
+};
+
+// The catalogue of every case, and the same catalogue as the test computes from.
+const QMap<QString, Product> products = {{"Мука", {"кг", 30.00}}, {"Молоко", {"л", 25.50}},
+                                         {"Яйцо", {"шт", 4.15}},  {"Сахар", {"кг", 62.90}},
+                                         {"Соль", {"г", 0.37}},   {"Шафран", {"г", 12.34}}};
+const QList<QPair<QString, Recipe>> recipes = {
+    {"Блины", {4, {{"Мука", 0.5}, {"Молоко", 1}, {"Яйцо", 2}}}},
+    {"Сырники", {3, {{"Мука", 0.2}, {"Яйцо", 1}, {"Сахар", 0.1}, {"Шафран", 0.25}}}},
+    {"Пирог", {6, {{"Мука", 0.3}, {"Сметана", 0.2}, {"Яйцо", 3}}}},
+    {"Чай", {0, {{"Сахар", 0.01}}}},
+    {"Суп", {5, {{"Соль", 3.3}, {"Шафран", 0.75}, {"Молоко", 0.1}}}}};
+
+struct Expected {
+    QStringList products;
+    QList<double> quantities;
+    QList<long long> costs;
+    long long total = 0;
+    QStringList errors; // per dish, empty when it went in
+    QList<int> batches;
+};
+
+// The shopping list worked out here from the recipes above.
+Expected expect(const QList<QPair<QString, int>>& menu) {
+    Expected e;
+    for (const auto& [dish, persons] : menu) {
+        Recipe r;
+        for (const auto& [name, recipe] : recipes)
+            if (name == dish)
+                r = recipe;
+        if (r.portions == 0) {
+            e.errors << "Division by zero";
+            e.batches << 0;
+            continue;
+        }
+        const int batches = (r.portions + persons - 1) / r.portions;
+        QString error;
+        for (const auto& [product, count] : r.rows)
+            if (!products.contains(product) && error.isEmpty())
+                error = "Нет данных о необходимом продукте: " + product;
+        e.errors << error;
+        e.batches << batches;
+        if (!error.isEmpty())
+            continue;
+        for (const auto& [product, count] : r.rows) {
+            const double q = count * batches;
+            const long long price = std::llrint(products[product].price * 10000.0L);
+            const long long cost = std::llrint(price * static_cast<long double>(q));
+            qsizetype at = e.products.indexOf(product);
+            if (at < 0) {
+                at = e.products.size();
+                e.products << product;
+                e.quantities << 0;
+                e.costs << 0;
+            }
+            e.quantities[at] += q;
+            e.costs[at] += cost;
+            e.total += cost;
+        }
+    }
+    return e;
+}
+
+} // namespace
+
+using Menu = QList<QPair<QString, int>>;
+Q_DECLARE_METATYPE(Menu)
+
+class TestDishMenu : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Window> w;
+    QChar sep = '.';
+
+    TMainForm& f() { return *w->form; }
+
+    void fill() {
+        for (auto it = products.begin(); it != products.end(); ++it)
+            addProduct(f(), it.key(), it->unit, it->price);
+        for (const auto& [name, recipe] : recipes) {
+            addDish(f(), name, recipe.portions, "второе");
+            for (const auto& [product, count] : recipe.rows)
+                addIngredient(f(), name, product, count);
+        }
+        f().DishesTbl.first();
+    }
+
+    DishMenuWindow* open() {
+        w->activate();
+        w->grid("DBGrid2")->setFocus();
+        key(Qt::Key_M, Qt::ControlModifier);
+        auto* menu = f().findChild<DishMenuWindow*>("DishMenuWindow");
+        if (!menu)
+            qWarning("no menu window; focus on %s",
+                     focused() ? focused()->metaObject()->className() : "nothing");
+        else if (!QTest::qWaitForWindowExposed(menu))
+            return nullptr;
+        return menu;
+    }
+
+private slots:
+    void initTestCase() {
+        titleApplication();
+        sep = QLocale::system().decimalPoint().front();
+    }
+    void init() {
+        w = std::make_unique<Window>();
+        fill();
+    }
+    void cleanup() { w.reset(); }
+
+    void shoppingList_data() {
+        QTest::addColumn<Menu>("menu");
+        QTest::newRow("one dish") << Menu{{"Блины", 10}};
+        QTest::newRow("one dish twice") << Menu{{"Блины", 10}, {"Блины", 5}};
+        QTest::newRow("shared products") << Menu{{"Блины", 10}, {"Сырники", 7}, {"Суп", 12}};
+        QTest::newRow("missing product in one dish")
+            << Menu{{"Блины", 10}, {"Пирог", 4}, {"Сырники", 2}};
+        QTest::newRow("zero portions") << Menu{{"Чай", 3}, {"Блины", 1}, {"Суп", 32000}};
+    }
+
+    void shoppingList() {
+        QFETCH(Menu, menu);
+        DishMenuWindow* m = open();
+        QVERIFY(m);
+        for (const auto& [dish, persons] : menu)
+            QVERIFY(m->addEntry(dish, persons));
+        const Expected e = expect(menu);
+        const menu::Result& r = m->result();
+        QCOMPARE(int(r.dishes.size()), menu.size());
+        for (int i = 0; i < menu.size(); ++i) {
+            QCOMPARE(r.dishes[size_t(i)].error, e.errors[i]);
+            if (e.errors[i].isEmpty())
+                QCOMPARE(r.dishes[size_t(i)].batches, e.batches[i]);
+        }
+        QCOMPARE(int(r.items.size()), e.products.size());
+        for (int i = 0; i < e.products.size(); ++i) {
+            QCOMPARE(r.items[size_t(i)].product, e.products[i]);
+            QCOMPARE(r.items[size_t(i)].quantity, e.quantities[i]);
+            QCOMPARE(r.items[size_t(i)].cost, e.costs[i]);
+        }
+        QCOMPARE(r.total, e.total);
+        // What the window shows, and the CSV read back.
+        auto* list = m->findChild<QTableView*>("MenuListView")->model();
+        QCOMPARE(list->rowCount(), e.products.size());
+        QCOMPARE(m->findChild<QLabel*>("MenuTotal")->text(),
+                 "Итого: " + kopecks(e.total, sep) + " руб");
+        for (int i = 0; i < menu.size(); ++i)
+            if (!e.errors[i].isEmpty())
+                QVERIFY(m->findChild<QLabel*>("MenuNotes")
+                            ->text()
+                            .contains(menu[i].first + ": " + e.errors[i]));
+        QTemporaryDir out;
+        QVERIFY(m->saveMenuCsv(out.filePath("menu.csv")));
+        QFile file(out.filePath("menu.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+        const QChar list_ = sep == ',' ? ';' : ',';
+        const int header = int(lines.indexOf(lines.filter("Продукт").value(0)));
+        QVERIFY(header > 0);
+        for (int i = 0; i < e.products.size(); ++i) {
+            const QStringList cells = splitCsv(lines[header + 1 + i], list_);
+            QCOMPARE(cells.value(0), e.products[i]);
+            QString q = cells.value(1);
+            QCOMPARE(q.replace(sep, '.').toDouble(), e.quantities[i]);
+            QCOMPARE(cells.value(4), kopecks(e.costs[i], sep));
+        }
+        QCOMPARE(splitCsv(lines[header + 1 + int(e.products.size())], list_).last(),
+                 kopecks(e.total, sep));
+    }
+
+    void addedThroughTheWindowAndKeptOverARestart() {
+        DishMenuWindow* m = open();
+        QVERIFY(m);
+        auto* box = m->findChild<QComboBox*>("MenuDishBox");
+        pickItem(box, int(box->findText("Сырники")));
+        auto* persons = m->findChild<QSpinBox*>("MenuPersons");
+        persons->setFocus();
+        persons->selectAll();
+        typeText("7");
+        QTest::mouseClick(m->findChild<QPushButton*>("MenuAddButton"), Qt::LeftButton);
+        pickItem(box, int(box->findText("Блины")));
+        QTest::mouseClick(m->findChild<QPushButton*>("MenuAddButton"), Qt::LeftButton);
+        pickItem(box, int(box->findText("Суп")));
+        QTest::mouseClick(m->findChild<QPushButton*>("MenuAddButton"), Qt::LeftButton);
+        // The last one goes again.
+        auto* view = m->findChild<QTableWidget*>("MenuDishesView");
+        QCOMPARE(view->rowCount(), 3);
+        view->setCurrentCell(2, 0);
+        QTest::mouseClick(m->findChild<QPushButton*>("MenuRemoveButton"), Qt::LeftButton);
+        const QString tables = f().tablesDir();
+        QVERIFY(QFileInfo::exists(tables + "/Menu.db"));
+        w->reopen();
+        m = open();
+        QVERIFY(m);
+        QCOMPARE(m->entries().size(), size_t(2));
+        QCOMPARE(m->entries()[0].dish, QString("Сырники"));
+        QCOMPARE(m->entries()[0].persons, 7);
+        QCOMPARE(m->entries()[1].dish, QString("Блины"));
+        QCOMPARE(m->entries()[1].persons, 7);
+        const Expected e = expect({{"Сырники", 7}, {"Блины", 7}});
+        QCOMPARE(m->result().total, e.total);
+    }
+
+    void printedAndCopied() {
+        DishMenuWindow* m = open();
+        QVERIFY(m);
+        QVERIFY(m->addEntry("Блины", 10));
+        QVERIFY(m->addEntry("Пирог", 4));
+        const Expected e = expect({{"Блины", 10}, {"Пирог", 4}});
+        QTemporaryDir out;
+        QVERIFY(m->saveMenuPdf(out.filePath("menu.pdf")));
+        const QString text = pdfText(out.filePath("menu.pdf"));
+        QVERIFY2(text.contains("Меню: список покупок"), qPrintable(text));
+        QVERIFY(text.contains(
+            QRegularExpression("Итого\\s+" + QRegularExpression::escape(kopecks(e.total, sep)))));
+        QVERIFY(text.contains("Нет данных о необходимом продукте: Сметана"));
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(m->copyMenu());
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY2(copied.endsWith("Сумма: " + kopecks(e.total, sep) + " руб"), qPrintable(copied));
+        QVERIFY(copied.contains("Пирог: Нет данных о необходимом продукте: Сметана"));
+    }
+
+    void previewPrintsThroughItsPrinter() {
+        DishMenuWindow* m = open();
+        QVERIFY(m);
+        QVERIFY(m->addEntry("Сырники", 7));
+        const Expected e = expect({{"Сырники", 7}});
+        QTemporaryDir out;
+        const QString path = out.filePath("menu-printed.pdf");
+        bool seen = false;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!dialog || seen)
+                return;
+            seen = true;
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(path);
+            dialog->findChild<QPrintPreviewWidget*>()->print();
+            dialog->accept();
+        });
+        timer.start();
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        QTest::mouseClick(m->findChild<QPushButton*>("MenuPrintButton"), Qt::LeftButton);
+        QVERIFY(seen);
+        const QString text = pdfText(path);
+        QVERIFY2(text.contains("Меню: список покупок"), qPrintable(text));
+        QVERIFY(text.contains(
+            QRegularExpression("Итого\\s+" + QRegularExpression::escape(kopecks(e.total, sep)))));
+    }
+};
+
+QTEST_MAIN(TestDishMenu)
+#include "tst_dish_menu.moc"

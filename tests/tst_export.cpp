@@ -1,0 +1,306 @@
+// The estimate out of the window: the menu bar, PDF, CSV, print preview,
+// copy, and the figures of one portion beside the report.
+#include "ExampleReport.h"
+#include "ExportHelpers.h"
+#include "GuiHelpers.h"
+
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolTip>
+#include <cmath>
+#include <sqlite3.h>
+
+using namespace gui;
+using namespace exported;
+
+class TestExport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Window> w;
+    QChar sep = '.';
+
+    TMainForm& f() { return *w->form; }
+
+    void product(const QString& name, const QString& unit, double price, const Value& energy) {
+        addRow(f().ProductsTbl,
+               {{"Name", name}, {"Unit", unit}, {"Price", price}, {"Energy", energy}});
+    }
+
+    // Блины as in the example, with calories, and a line whose quantity has
+    // more digits than the report shows.
+    struct Ingredient {
+        QString product;
+        double count;
+        double price;
+        Value energy;
+    };
+    QList<Ingredient> ingredients;
+
+    void blini() {
+        ingredients = {{"Мука", 0.5, 30.00, std::int32_t(3640)},
+                       {"Молоко", 1, 25.50, std::int32_t(640)},
+                       {"Яйцо", 2, 4.15, std::int32_t(70)},
+                       {"Соль, мелкая", 0.1, 0.37, Value()},
+                       {"Сода \"Экстра\"", 0.0123456789, 12.34, std::int32_t(1)}};
+        const QStringList units = {"кг", "л", "шт", "г", "г"};
+        for (int i = 0; i < ingredients.size(); ++i)
+            product(ingredients[i].product, units[i], ingredients[i].price, ingredients[i].energy);
+        addDish(f(), "Блины", 4, "второе");
+        for (const Ingredient& i : ingredients)
+            addIngredient(f(), "Блины", i.product, i.count);
+        f().DishesTbl.first();
+    }
+
+    void press() { QTest::mouseClick(w->get<QPushButton>("Button1"), Qt::LeftButton); }
+
+    // The report's cost column and total, as the box shows them.
+    QStringList memoCosts() const {
+        QStringList out;
+        for (const QString& line : w->memo().split('\n'))
+            if (line.contains(" .."))
+                out << line.section("..", 2).trimmed();
+        return out;
+    }
+    QString memoTotal() const { return w->memo().split('\n').last().section(' ', 1, 1); }
+
+private slots:
+    void initTestCase() {
+        titleApplication();
+        sep = QLocale::system().decimalPoint().front();
+        const QByteArray expected = qgetenv("EXPECT_DECIMAL");
+        if (!expected.isEmpty())
+            QCOMPARE(sep, QChar(expected.front()));
+    }
+    void init() { w = std::make_unique<Window>(); }
+    void cleanup() { w.reset(); }
+
+    void menuBarInRussianWithKeys() {
+        QStringList titles;
+        for (QAction* a : f().menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, QStringList({"&Файл", "&Смета", "Спр&авка"}));
+        auto keys = [this](const char* name) {
+            return w->get<QAction>(name)->shortcut().toString(QKeySequence::PortableText);
+        };
+        QCOMPARE(keys("QuitAction"), QString("Ctrl+Q"));
+        QCOMPARE(keys("PrintAction"), QString("Ctrl+P"));
+        QCOMPARE(keys("PdfAction"), QString("Ctrl+Shift+P"));
+        QCOMPARE(keys("CsvAction"), QString("Ctrl+Shift+S"));
+        QCOMPARE(keys("CopyAction"), QString("Ctrl+Shift+C"));
+        QCOMPARE(keys("DishMenuAction"), QString("Ctrl+M"));
+        QCOMPARE(keys("AboutAction"), QString("F1"));
+    }
+
+    void aboutNamesVersionTablesQtAndSqlite() {
+        BoxAnswerer box("OK");
+        w->grid("DBGrid2")->setFocus();
+        key(Qt::Key_F1);
+        QTRY_COMPARE(box.count(), 1);
+        const QString text = box.texts.first();
+        QVERIFY2(text.contains("версия 1.0"), qPrintable(text));
+        QVERIFY(text.contains(QDir::toNativeSeparators(f().tablesDir())));
+        QVERIFY(text.contains(QString("Qt ") + qVersion()));
+        QVERIFY(text.contains(QString("SQLite ") + sqlite3_libversion()));
+    }
+
+    void quitClosesTheWindow() {
+        QVERIFY(f().isVisible());
+        w->grid("DBGrid2")->setFocus();
+        key(Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!f().isVisible());
+    }
+
+    void pdfHoldsTheReportsFigures() {
+        blini();
+        press();
+        QTemporaryDir out;
+        const QString path = out.filePath("smeta.pdf");
+        QVERIFY(f().saveEstimatePdf(path));
+        const QString text = pdfText(path);
+        QVERIFY2(text.contains("Смета: Блины"), qPrintable(text));
+        QVERIFY(text.contains(QRegularExpression("Персон:\\s+10")));
+        QVERIFY(text.contains(QRegularExpression("Партий:\\s+3")));
+        QVERIFY(text.contains(QRegularExpression("Порций получится:\\s+12")));
+        // Every cost and the total as the report prints them.
+        const QStringList costs = memoCosts();
+        QCOMPARE(costs.size(), ingredients.size());
+        for (int i = 0; i < ingredients.size(); ++i) {
+            const QString line = text.split('\n').filter(ingredients[i].product.left(4)).value(0);
+            QVERIFY2(line.contains(" " + costs[i]), qPrintable(line + " / " + costs[i]));
+            // The quantity with every digit: it reads back to count x batches exactly.
+            const double q = ingredients[i].count * 3;
+            QString full = QString::number(q, 'g', 17);
+            bool found = false;
+            for (const QString& word : line.split(' ', Qt::SkipEmptyParts)) {
+                QString dotted = word;
+                if (dotted.replace(sep, '.').toDouble() == q &&
+                    word.contains(sep) == (q != std::floor(q)))
+                    found = true;
+            }
+            QVERIFY2(found, qPrintable(text + "\n" + line + " lacks " + full));
+        }
+        QVERIFY(text.contains(
+            QRegularExpression("Итого\\s+" + QRegularExpression::escape(memoTotal()))));
+    }
+
+    void csvReadsBackToTheExactFigures() {
+        blini();
+        press();
+        QTemporaryDir out;
+        const QString path = out.filePath("smeta.csv");
+        QVERIFY(f().saveEstimateCsv(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QChar list = sep == ',' ? ';' : ',';
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+        const int header = int(lines.indexOf(lines.filter("Продукт").value(0)));
+        QVERIFY(header > 0);
+        QCOMPARE(splitCsv(lines[header], list).size(), 5);
+        const QStringList costs = memoCosts();
+        long long total = 0;
+        for (int i = 0; i < ingredients.size(); ++i) {
+            const QStringList cells = splitCsv(lines[header + 1 + i], list);
+            QCOMPARE(cells.size(), 5);
+            QCOMPARE(cells[0], ingredients[i].product);
+            QString q = cells[1];
+            QCOMPARE(q.replace(sep, '.').toDouble(), ingredients[i].count * 3);
+            // Cost: price ticks x quantity, rounded to even ticks, then to kopecks.
+            const long long price = std::llrint(ingredients[i].price * 10000.0L);
+            const long long cost =
+                std::llrint(price * static_cast<long double>(ingredients[i].count * 3));
+            total += cost;
+            QCOMPARE(cells[3], kopecks(price, sep));
+            QCOMPARE(cells[4], kopecks(cost, sep));
+            QCOMPARE(cells[4], costs[i]);
+        }
+        const QStringList last = splitCsv(lines[header + 1 + int(ingredients.size())], list);
+        QCOMPARE(last.first(), QString("Итого"));
+        QCOMPARE(last.last(), kopecks(total, sep));
+        QCOMPARE(last.last(), memoTotal());
+    }
+
+    void nothingLeavesAnEstimateThatStopped_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing product") << "missing"
+                                         << "Нет данных о необходимом продукте: Сметана";
+        QTest::newRow("no portions") << "zero"
+                                     << "Division by zero";
+        QTest::newRow("overflow") << "overflow"
+                                  << "Invalid floating point operation";
+    }
+
+    void nothingLeavesAnEstimateThatStopped() {
+        QFETCH(QString, setup);
+        QFETCH(QString, reason);
+        product("Мука", "кг", setup == "overflow" ? 900000000000000.0 : 30, Value());
+        addDish(f(), "Каша", setup == "zero" ? 0 : 2, "второе");
+        addIngredient(f(), "Каша", "Мука", 100);
+        if (setup == "missing")
+            addIngredient(f(), "Каша", "Сметана", 1);
+        f().DishesTbl.first();
+        QTemporaryDir out;
+        BoxAnswerer box("OK");
+        QVERIFY(!f().saveEstimatePdf(out.filePath("a.pdf")));
+        QVERIFY(!f().saveEstimateCsv(out.filePath("a.csv")));
+        QVERIFY(!f().copyEstimate());
+        QTRY_COMPARE(box.count(), 3);
+        for (const QString& text : box.texts) {
+            QVERIFY2(text.startsWith("Смету нельзя вывести"), qPrintable(text));
+            QVERIFY2(text.contains(reason), qPrintable(text));
+        }
+        QVERIFY(QDir(out.path()).isEmpty());
+    }
+
+    void copyPutsTheReportOnTheClipboard() {
+        blini();
+        press();
+        QGuiApplication::clipboard()->clear();
+        w->grid("DBGrid2")->setFocus();
+        key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), w->memo());
+    }
+
+    void previewPrintsThroughItsPrinter() {
+        blini();
+        QTemporaryDir out;
+        const QString path = out.filePath("printed.pdf");
+        bool seen = false;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!dialog || seen)
+                return;
+            seen = true;
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(path);
+            dialog->findChild<QPrintPreviewWidget*>()->print();
+            dialog->accept();
+        });
+        timer.start();
+        w->grid("DBGrid2")->setFocus();
+        key(Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(seen);
+        QVERIFY(QFileInfo(path).size() > 0);
+        press();
+        const QString text = pdfText(path);
+        QVERIFY2(text.contains("Смета: Блины"), qPrintable(text));
+        QVERIFY(text.contains(
+            QRegularExpression("Итого\\s+" + QRegularExpression::escape(memoTotal()))));
+    }
+
+    void perPortionBesideTheReport() {
+        blini();
+        press();
+        const QString report = w->memo();
+        QVERIFY(!report.contains("порци"));
+        const QString label = w->get<QLabel>("PerPortionLabel")->text();
+        // Independently: 3 batches of 4 portions.
+        long long total = 0;
+        long double calories = 0;
+        for (const Ingredient& i : ingredients) {
+            const long long price = std::llrint(i.price * 10000.0L);
+            total += std::llrint(price * static_cast<long double>(i.count * 3));
+            if (!i.energy.isNull())
+                calories += static_cast<long double>(i.count * 3) * i.energy.asInt();
+        }
+        const long long perPortion = std::llrint(static_cast<long double>(total) / 12);
+        QVERIFY2(label.contains("Порций получится: 12"), qPrintable(label));
+        QVERIFY2(label.contains("Одна порция стоит: " + kopecks(perPortion, sep) + " руб"),
+                 qPrintable(label));
+        const QString cal = QString::number(double(calories / 12), 'f', 1).replace('.', sep);
+        QVERIFY2(label.contains("Калорий в одной порции: " + cal), qPrintable(label + " " + cal));
+        QVERIFY2(label.contains("Без калорий, не учтены: Соль, мелкая"), qPrintable(label));
+        // An estimate that stops shows no portion.
+        addIngredient(f(), "Блины", "Сметана", 1);
+        f().DishesTbl.first();
+        press();
+        QVERIFY(w->get<QLabel>("PerPortionLabel")->text().isEmpty());
+    }
+
+    void caloriesColumnSaysPerUnit() {
+        DBGrid* grid = w->grid("DBGrid1");
+        QHeaderView* header = grid->horizontalHeader();
+        int energy = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == "Калории")
+                energy = c;
+        QVERIFY(energy >= 0);
+        const QPoint at(header->sectionViewportPosition(energy) + 5, header->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains("одну единицу"), qPrintable(QToolTip::text()));
+    }
+};
+
+QTEST_MAIN(TestExport)
+#include "tst_export.moc"
