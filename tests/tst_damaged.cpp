@@ -108,8 +108,9 @@ class TestDamaged : public QObject {
         } else if (kind == "text") {
             replace("Блины;4;второе\n");
         } else if (kind == "png") {
-            replace(
-                QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 33));
+            static const char png[] =
+                "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0";
+            replace(QByteArray(png, sizeof png - 1));
         } else if (kind == "random") {
             QByteArray bytes(8192, 0);
             QRandomGenerator rng(17);
