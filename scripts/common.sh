@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          libsqlite3-dev fonts-dejavu-core poppler-utils)
+          libsqlite3-dev fonts-dejavu-core poppler-utils libqt6svg6)
 # What scripts/test --sanitize needs beyond that: clang with libFuzzer and its
 # sanitizer runtimes, for the fuzz targets (g++ brings its own runtimes).
 SANITIZE_PACKAGES=(clang libclang-rt-14-dev)
@@ -44,5 +44,10 @@ configure_and_build() {
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
             ${CMAKE_ARGS[@]+"${CMAKE_ARGS[@]}"}
     fi
-    cmake --build "$BUILD_DIR"
+    # Given targets, only what they need is built (the program alone starts sooner).
+    if [ "$#" -gt 0 ]; then
+        cmake --build "$BUILD_DIR" --target "$@"
+    else
+        cmake --build "$BUILD_DIR"
+    fi
 }

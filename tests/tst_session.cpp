@@ -553,6 +553,19 @@ private slots:
         }
     }
 
+    // The window wears the program's own icon, which draws at any size.
+    void windowHasTheProgramsIcon() {
+        const QIcon icon = w->form->windowIcon();
+        QVERIFY(!icon.isNull());
+        const QImage small = icon.pixmap(QSize(16, 16)).toImage();
+        const QImage large = icon.pixmap(QSize(64, 64)).toImage();
+        QCOMPARE(small.size(), QSize(16, 16));
+        QCOMPARE(large.size(), QSize(64, 64));
+        // Drawn, not blank: the corner is clear, the middle is painted.
+        QCOMPARE(qAlpha(large.pixel(0, 0)), 0);
+        QVERIFY(qAlpha(large.pixel(32, 45)) > 0);
+    }
+
     // Either separator key enters the user's separator: a number is never scaled.
     void eitherDecimalSeparator_data() {
         QTest::addColumn<QString>("typed");

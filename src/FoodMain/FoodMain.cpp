@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -24,6 +25,7 @@ TMainForm::TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDi
       RecipesSrc(tables_->RecipesSrc()), ui(std::make_unique<Ui::TMainForm>()), baseDir_(baseDir) {
     ui->setupUi(this);
     setObjectName(QStringLiteral("MainForm"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/recipes.svg")));
     readDecimalSeparator();
 
     // The estimate box: fixed pitch, black on a pale yellow.
