@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace gui {
 
@@ -100,6 +101,32 @@ inline QStringList column(Table& t, const QString& field) {
         out << (v.isNull() ? QString() : v.asString());
     }
     return out;
+}
+
+// Every stored dish name, in stored order, read by a table of its own.
+inline QStringList storedDishes(const QString& tablesDir) {
+    Table t("Check");
+    t.setTablePath(tablesDir + "/Dishes");
+    t.open();
+    QStringList out;
+    for (; !t.eof(); t.next())
+        out << t.fieldByName("Name").asString();
+    return out;
+}
+
+// Runs SQL on a table file from outside the program, as another tool would;
+// false (and the reason in the log) when SQLite refuses it.
+inline bool sqlOn(const QString& file, const char* text) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open(QFile::encodeName(file).constData(), &db);
+    char* err = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, text, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK)
+        qWarning("sqlOn: %s", err ? err : sqlite3_errstr(rc));
+    sqlite3_free(err);
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
 }
 
 // Every stored ingredient row as "Dish/Product", in stored order.

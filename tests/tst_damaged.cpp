@@ -27,14 +27,6 @@ bool writeFile(const QString& file, const QByteArray& bytes) {
     return f.write(bytes) == bytes.size();
 }
 
-bool sqlOn(const QString& file, const char* text) {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK;
-    ok = ok && sqlite3_exec(db, text, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
-
 // Tables of the program's own, with a product, a dish and its ingredient.
 void makeTables(const QString& base) {
     TMainForm form(base);

@@ -6,25 +6,8 @@
 
 #include <QTabWidget>
 #include <QToolButton>
-#include <sqlite3.h>
 
 using namespace gui;
-
-namespace {
-
-// Runs SQL on a table file from outside the program, as another tool would.
-void sqlOn(const QString& file, const char* text) {
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db, text, nullptr, nullptr, &err);
-    const QString why = err ? QString::fromUtf8(err) : QString();
-    sqlite3_free(err);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(why));
-}
-
-} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -217,23 +200,13 @@ private slots:
         QCOMPARE(allIngredients(f().tablesDir()).filter("Уха"), QStringList{"Уха/Соль"});
     }
 
-    // Stored dish names, read from the file by a table of their own.
-    static QStringList storedDishes(const QString& tablesDir) {
-        Table t("Check");
-        t.setTablePath(tablesDir + "/Dishes");
-        t.open();
-        QStringList out;
-        for (; !t.eof(); t.next())
-            out << t.fieldByName("Name").asString();
-        return out;
-    }
-
     void failedRenameStoresNeitherDishNorRows() {
         selectDish("Борщ");
         // The file refuses to rename the row of Соль, as it would refuse a damaged value.
         const QString file = f().RecipesTbl.fileName();
-        sqlOn(file, "CREATE TRIGGER refuse BEFORE UPDATE ON Recipes WHEN NEW.Product = 'Соль' "
-                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        QVERIFY(sqlOn(file,
+                      "CREATE TRIGGER refuse BEFORE UPDATE ON Recipes WHEN NEW.Product = 'Соль' "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         const QStringList before = allIngredients(f().tablesDir());
         const QStringList dishes = storedDishes(f().tablesDir());
         BoxAnswerer box("OK");
@@ -249,7 +222,7 @@ private slots:
         QCOMPARE(allIngredients(f().tablesDir()), before);
         QCOMPARE(shownIngredients(), QStringList({"Свёкла", "Капуста", "Соль"}));
 
-        sqlOn(file, "DROP TRIGGER refuse");
+        QVERIFY(sqlOn(file, "DROP TRIGGER refuse"));
         w->activate();
         QTest::mouseClick(w->get<DBNavigator>("DBNavigator1")->button(DBNavigator::Button::Post),
                           Qt::LeftButton);
@@ -266,8 +239,9 @@ private slots:
     void failedDeleteOfRowsKeepsTheDish() {
         selectDish("Борщ");
         const QString file = f().RecipesTbl.fileName();
-        sqlOn(file, "CREATE TRIGGER refuse BEFORE DELETE ON Recipes WHEN OLD.Product = 'Соль' "
-                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        QVERIFY(sqlOn(file,
+                      "CREATE TRIGGER refuse BEFORE DELETE ON Recipes WHEN OLD.Product = 'Соль' "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         const QStringList before = allIngredients(f().tablesDir());
         BoxAnswerer box("OK");
         QTest::mouseClick(w->get<DBNavigator>("DBNavigator1")->button(DBNavigator::Button::Delete),

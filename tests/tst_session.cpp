@@ -12,33 +12,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWheelEvent>
-#include <sqlite3.h>
 
 using namespace gui;
 
 namespace {
-
-void sqlOn(const QString& file, const char* text) {
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db, text, nullptr, nullptr, &err);
-    const QString why = err ? QString::fromUtf8(err) : QString();
-    sqlite3_free(err);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(why));
-}
-
-// Every stored dish name, in stored order.
-QStringList storedDishes(const QString& tablesDir) {
-    Table t("Check");
-    t.setTablePath(tablesDir + "/Dishes");
-    t.open();
-    QStringList out;
-    for (; !t.eof(); t.next())
-        out << t.fieldByName("Name").asString();
-    return out;
-}
 
 // Ingredient rows whose dish no stored dish has, letter case ignored.
 QStringList strandedRows(const QString& tablesDir) {
@@ -291,9 +268,9 @@ private slots:
         f().DishesTbl.first();
         pickItem(w->combo("ComboBox1"), 1); // первое
         QCOMPARE(currentDish(), QString("Борщ"));
-        sqlOn(f().RecipesTbl.fileName(),
-              "CREATE TRIGGER refuse BEFORE UPDATE ON Recipes WHEN NEW.Product = 'Соль' "
-              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        QVERIFY(sqlOn(f().RecipesTbl.fileName(),
+                      "CREATE TRIGGER refuse BEFORE UPDATE ON Recipes WHEN NEW.Product = 'Соль' "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         {
             BoxAnswerer box("OK");
             clickCell(w->grid("DBGrid2"), 0, 0);
@@ -312,7 +289,7 @@ private slots:
             QCOMPARE(column(f().RecipesTbl, "Dish").filter(stored.asString()).size(),
                      column(f().RecipesTbl, "Dish").size());
         f().DishesTbl.cancel();
-        sqlOn(f().RecipesTbl.fileName(), "DROP TRIGGER refuse");
+        QVERIFY(sqlOn(f().RecipesTbl.fileName(), "DROP TRIGGER refuse"));
         // Щи current: a post of its portions alone moves no rows.
         const int shchi = column(f().DishesTbl, "Name").indexOf("Щи");
         QVERIFY(shchi >= 0);
