@@ -5,8 +5,9 @@
 // - blank text is null, a text field keeps the text as typed;
 // - an integer field takes exactly ASCII digits with an optional sign, within
 //   32 bits, and what it reads prints back as the same number;
-// - a number field takes a decimal number with the user's decimal symbol (or a
-//   full stop) and an optional exponent, and reads it as C's strtod does;
+// - a number field takes a decimal number with one decimal point, typed as the
+//   user's decimal symbol, a full stop or a comma, and an optional exponent,
+//   and reads it as C's strtod does;
 //   anything else, or a number too large for a double, is refused;
 // - money shows exactly two decimals and no thousands separator.
 #include "DatabaseError.h"
@@ -82,9 +83,8 @@ void checkInteger(const QString& text, const QString& t, QChar decimal) {
 
 void checkNumber(const QString& text, const QString& t, FieldType type, QChar decimal) {
     const std::optional<Value> v = parsed(text, type, decimal);
-    const QString sep = decimal == u'.'
-                            ? QStringLiteral("\\.")
-                            : QStringLiteral("[.") + QRegularExpression::escape(decimal) + u']';
+    // (Comma first: "[." would open a POSIX collating element.)
+    const QString sep = QStringLiteral("[,.") + QRegularExpression::escape(decimal) + u']';
     const QString number =
         QStringLiteral("[+-]?([0-9]+(%1[0-9]*)?|%1[0-9]+)([eE][+-]?[0-9]+)?").arg(sep);
     if (!matches(number, t)) {
@@ -93,6 +93,7 @@ void checkNumber(const QString& text, const QString& t, FieldType type, QChar de
     }
     QByteArray c = t.toLatin1();
     c.replace(char(decimal.toLatin1()), '.');
+    c.replace(',', '.');
     const double expected = std::strtod(c.constData(), nullptr);
     if (!std::isfinite(expected)) {
         check(!v, "a number field refuses a number too large for a double", text);
