@@ -2,6 +2,7 @@
 #include "DishMenuWindow.h"
 #include "ExportHelpers.h"
 #include "GuiHelpers.h"
+#include "PrintHelpers.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -257,24 +258,11 @@ private slots:
         const Expected e = expect({{"Сырники", 7}});
         QTemporaryDir out;
         const QString path = out.filePath("menu-printed.pdf");
-        bool seen = false;
-        QTimer timer;
-        timer.setInterval(10);
-        connect(&timer, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-            if (!dialog || seen)
-                return;
-            seen = true;
-            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-            dialog->printer()->setOutputFileName(path);
-            dialog->findChild<QPrintPreviewWidget*>()->print();
-            dialog->accept();
-        });
-        timer.start();
+        PreviewPrinter preview(path);
         m->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m));
         QTest::mouseClick(m->findChild<QPushButton*>("MenuPrintButton"), Qt::LeftButton);
-        QVERIFY(seen);
+        QVERIFY(preview.printed());
         const QString text = pdfText(path);
         QVERIFY2(text.contains("Меню: список покупок"), qPrintable(text));
         QVERIFY(text.contains(

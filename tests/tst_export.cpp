@@ -3,6 +3,7 @@
 #include "ExampleReport.h"
 #include "ExportHelpers.h"
 #include "GuiHelpers.h"
+#include "PrintHelpers.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -232,23 +233,10 @@ private slots:
         blini();
         QTemporaryDir out;
         const QString path = out.filePath("printed.pdf");
-        bool seen = false;
-        QTimer timer;
-        timer.setInterval(10);
-        connect(&timer, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-            if (!dialog || seen)
-                return;
-            seen = true;
-            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-            dialog->printer()->setOutputFileName(path);
-            dialog->findChild<QPrintPreviewWidget*>()->print();
-            dialog->accept();
-        });
-        timer.start();
+        PreviewPrinter preview(path);
         w->grid("DBGrid2")->setFocus();
         key(Qt::Key_P, Qt::ControlModifier);
-        QVERIFY(seen);
+        QVERIFY(preview.printed());
         QVERIFY(QFileInfo(path).size() > 0);
         press();
         const QString text = pdfText(path);
