@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Cursor.h"
 #include "Field.h"
 #include "RowStore.h"
 #include "Schema.h"
+#include "TableFile.h"
 #include "Value.h"
 
-#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -99,8 +100,8 @@ public:
     void prior();
     void moveBy(int distance);
     void moveToRow(int row); // a row of the displayed rows
-    bool eof() const { return eof_; }
-    bool bof() const { return bof_; }
+    bool eof() const { return rows_.eof(); }
+    bool bof() const { return rows_.bof(); }
     bool locate(const QString& field, const Value& value, bool caseInsensitive);
     // The first displayed row whose field starts with prefix, letter case
     // ignored, or -1; nothing moves.
@@ -139,7 +140,7 @@ public:
     int rowCount() const;
     int currentRow() const;
     Value rowValue(int row, int field);
-    bool isEmpty() const { return view_.empty(); }
+    bool isEmpty() const { return rows_.empty(); }
 
     // The row stored by the last post, and whether it is still the current one.
     Value postedValue(const QString& field) const;
@@ -170,11 +171,12 @@ private:
     void afterBatch();
     void showFirst();
     int positionFor(RowId id, const Row& row) const;
-    int indexOf(RowId id) const;
-    void settle(int index);
+    // A row's place among the displayed rows, counting the row being inserted.
+    int displayed(int index) const;
     void notify(TableChange::Kind kind, int row = -1, int field = -1);
     void fire(const Event& event);
     Value coerce(int field, const Value& value) const;
+    RowStore& store() const { return *file_.store; }
 
     QString name_;
     QString path_;
@@ -182,15 +184,9 @@ private:
     std::vector<IndexDef> indexDefs_;
 
     Table* host_ = nullptr;
-    QString attachedAs_; // the schema name in the host's connection, when shared
-    std::unique_ptr<RowStore> store_;
+    tablefile::Opened file_;
     std::vector<FieldDef> fields_;
-    std::vector<RowId> view_;
-    mutable QHash<RowId, int> places_; // view_ inverted, made on demand
-    mutable bool placesValid_ = false;
-    int cur_ = -1;
-    bool bof_ = true;
-    bool eof_ = true;
+    Cursor rows_; // the view: the stored rows the filter lets through, and the current one
 
     State state_ = State::Inactive;
     Row buffer_;

@@ -3,11 +3,13 @@
 #include "Schema.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace sql {
 class Connection;
 }
+class RowStore;
 
 // The file of one table on disk: what is checked before it is trusted, and
 // how a new one comes into being whole or not at all. Only entries the
@@ -28,5 +30,20 @@ void quickCheck(sql::Connection& conn, const QString& schemaName);
 // a file that never finished, when `replace`).
 void create(const QString& file, const QString& table, const std::vector<FieldDef>& fields,
             const std::vector<IndexDef>& indexes, bool replace);
+
+// An open table file: its rows, and the schema name it is attached under
+// in another table's connection (empty when it has a connection of its own).
+struct Opened {
+    std::unique_ptr<RowStore> store;
+    QString attachedAs;
+};
+// Opens the table `table` in `file` after the checks above: on a connection
+// of its own, or attached to `host` when one is given, so that the host's
+// transactions can take this file's changes too. On failure nothing is left
+// open or attached.
+Opened open(const QString& file, const QString& table,
+            const std::shared_ptr<sql::Connection>& host);
+// Lets go of an open table file: its statements and its attachment.
+void release(Opened& opened);
 
 } // namespace tablefile

@@ -1,0 +1,62 @@
+#include "Cursor.h"
+
+#include <algorithm>
+
+void Cursor::reset(std::vector<RowId> ids) {
+    ids_ = std::move(ids);
+    placesValid_ = false;
+}
+
+void Cursor::clear() {
+    ids_.clear();
+    placesValid_ = false;
+    place(-1, true, true);
+}
+
+int Cursor::indexOf(RowId id) const {
+    if (!placesValid_) {
+        places_.clear();
+        places_.reserve(qsizetype(ids_.size()));
+        for (size_t i = 0; i < ids_.size(); ++i)
+            places_.insert(ids_[i], int(i));
+        placesValid_ = true;
+    }
+    return places_.value(id, -1);
+}
+
+void Cursor::place(int index, bool bof, bool eof) {
+    if (ids_.empty()) {
+        cur_ = -1;
+        bof_ = eof_ = true;
+        return;
+    }
+    cur_ = std::clamp(index, 0, size() - 1);
+    bof_ = bof;
+    eof_ = eof;
+}
+
+void Cursor::settle(int index) {
+    place(index, false, false);
+}
+
+void Cursor::toFirst() {
+    place(0, true, false);
+}
+
+bool Cursor::moveBy(int distance) {
+    if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_))
+        return false;
+    const int target = cur_ + distance;
+    place(target, target < 0, target >= size());
+    return true;
+}
+
+void Cursor::erase(int index) {
+    ids_.erase(ids_.begin() + index);
+    placesValid_ = false;
+}
+
+void Cursor::insert(int index, RowId id) {
+    ids_.insert(ids_.begin() + index, id);
+    placesValid_ = false;
+}

@@ -1,0 +1,262 @@
+#include "Table.h"
+
+#include "DatabaseError.h"
+
+// Changing rows: the edit and insert states, storing and dropping the
+// pending row, deleting, and the changes of many rows at once.
+
+void Table::checkBrowseMode() {
+    checkActive();
+    if (state_ == State::Edit || state_ == State::Insert) {
+        notify(TableChange::Kind::UpdateRecord);
+        if (modified_)
+            post();
+        else
+            cancel();
+    }
+}
+
+void Table::edit() {
+    checkActive();
+    if (state_ != State::Browse)
+        return;
+    if (rows_.empty()) {
+        insert();
+        return;
+    }
+    buffer_ = readRow(rows_.currentId());
+    original_ = buffer_;
+    modified_ = false;
+    state_ = State::Edit;
+    notify(TableChange::Kind::State);
+}
+
+void Table::insert() {
+    checkBrowseMode();
+    startInsert(rows_.current() < 0 ? 0 : rows_.current());
+}
+
+void Table::append() {
+    checkBrowseMode();
+    startInsert(rows_.size());
+}
+
+void Table::startInsert(int position) {
+    notify(TableChange::Kind::RowAboutToBeInserted, position);
+    buffer_.assign(fields_.size(), Value());
+    modified_ = false;
+    insertPos_ = position;
+    state_ = State::Insert;
+    rows_.leaveEnds();
+    notify(TableChange::Kind::RowInserted, position);
+    notify(TableChange::Kind::State);
+    fire(AfterInsert);
+    fire(AfterScroll);
+}
+
+void Table::post() {
+    checkActive();
+    if (state_ == State::Browse)
+        raise(QString::fromLatin1(errors::notEditing));
+    notify(TableChange::Kind::UpdateRecord);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].required && buffer_[i].isNull()) {
+            notify(TableChange::Kind::FocusField, currentRow(), int(i));
+            throw DatabaseError(DatabaseError::Kind::Required,
+                                QString::fromLatin1(errors::fieldRequired).arg(fields_[i].name),
+                                fields_[i].name);
+        }
+    }
+    const bool inserting = state_ == State::Insert;
+    const int oldIndex = inserting ? insertPos_ : rows_.current();
+    // A post whose AfterPost handler changes other tables (a dish renamed with
+    // its ingredient rows) is one transaction with those changes.
+    std::optional<sql::Transaction> joint;
+    RowId id = 0;
+    try {
+        if (AfterPost)
+            joint.emplace(store().connection());
+        if (inserting) {
+            id = store().insert(buffer_);
+        } else {
+            id = rows_.currentId();
+            store().update(id, original_, buffer_);
+        }
+    } catch (const DatabaseError& e) {
+        joint.reset();
+        if (e.kind() == DatabaseError::Kind::KeyViolation && !store().schema().keyFields.isEmpty())
+            notify(TableChange::Kind::FocusField, currentRow(),
+                   fieldIndex(store().schema().keyFields.first()));
+        if (e.kind() == DatabaseError::Kind::Conflict)
+            afterConflict();
+        raise(e);
+    }
+    const State oldState = state_;
+    const Row pending = buffer_;
+    if (!inserting)
+        rows_.erase(oldIndex);
+    posted_ = buffer_;
+    postedFields_ = fields_;
+    int index = oldIndex;
+    postedCurrent_ = store().matches(buffer_, activeFilter());
+    if (postedCurrent_) {
+        index = positionFor(id, buffer_);
+        rows_.insert(index, id);
+    }
+    state_ = State::Browse;
+    buffer_.clear();
+    modified_ = false;
+    rows_.settle(index);
+    if (!inserting && postedCurrent_ && index == oldIndex) {
+        notify(TableChange::Kind::RowChanged, index);
+        notify(TableChange::Kind::State);
+    } else {
+        notify(TableChange::Kind::Reset);
+    }
+    if (!joint) {
+        fire(AfterPost);
+        return;
+    }
+    const int viewSize = rows_.size();
+    try {
+        fire(AfterPost);
+        joint->commit();
+    } catch (...) {
+        // Neither the row nor what the handler changed is stored: the other
+        // tables read their rows anew, and this row is pending again.
+        joint->rollback();
+        store().connection().rolledBack(this);
+        store().forget();
+        // Put back as it was, unless the handler moved things (then read anew).
+        const bool unmoved = state_ == State::Browse && rows_.size() == viewSize &&
+                             (!postedCurrent_ || (index < rows_.size() && rows_.id(index) == id));
+        if (unmoved) {
+            if (postedCurrent_)
+                rows_.erase(index);
+            if (!inserting)
+                rows_.insert(oldIndex, id);
+            rows_.settle(oldIndex);
+            rows_.leaveEnds();
+            buffer_ = pending;
+            modified_ = true;
+            state_ = oldState;
+            insertPos_ = oldIndex;
+            notify(TableChange::Kind::Reset);
+        } else {
+            reread();
+        }
+        throw;
+    }
+}
+
+void Table::cancel() {
+    if (!isOpen() || state_ == State::Browse)
+        return;
+    const bool inserting = state_ == State::Insert;
+    const int row = currentRow();
+    if (inserting)
+        notify(TableChange::Kind::RowAboutToBeRemoved, row);
+    state_ = State::Browse;
+    buffer_.clear();
+    modified_ = false;
+    if (inserting) {
+        rows_.settle(insertPos_);
+        notify(TableChange::Kind::RowRemoved, row);
+        notify(TableChange::Kind::State);
+        fire(AfterScroll);
+    } else {
+        notify(TableChange::Kind::RowChanged, row);
+        notify(TableChange::Kind::State);
+    }
+}
+
+void Table::remove() {
+    checkActive();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (rows_.empty())
+        raise(QString::fromLatin1(errors::emptyDataset));
+    // The BeforeDelete handler's changes (a dish's ingredient rows deleted)
+    // and this delete are one transaction.
+    std::optional<sql::Transaction> joint;
+    int index = -1;
+    const auto undo = [&] {
+        if (joint) {
+            joint->rollback();
+            store().connection().rolledBack(this);
+        }
+    };
+    if (BeforeDelete) {
+        joint.emplace(store().connection());
+        try {
+            fire(BeforeDelete);
+        } catch (...) {
+            undo();
+            throw;
+        }
+    }
+    try {
+        if (!rows_.hasCurrent())
+            raise(QString::fromLatin1(errors::emptyDataset));
+        index = rows_.current();
+        const RowId id = rows_.id(index);
+        const Row read = readRow(id);
+        store().remove(id, read);
+        if (joint)
+            joint->commit();
+    } catch (const DatabaseError& e) {
+        undo();
+        if (e.kind() == DatabaseError::Kind::Conflict)
+            afterConflict();
+        raise(e);
+    } catch (...) {
+        undo();
+        throw;
+    }
+    notify(TableChange::Kind::RowAboutToBeRemoved, index);
+    rows_.erase(index);
+    state_ = State::Browse;
+    buffer_.clear();
+    modified_ = false;
+    rows_.settle(index);
+    notify(TableChange::Kind::RowRemoved, index);
+    notify(TableChange::Kind::State);
+    fire(AfterScroll);
+}
+
+int Table::removeWhere(const QString& field, const QString& value) {
+    checkBrowseMode();
+    const Field f = fieldByName(field);
+    int n = 0;
+    try {
+        n = store().removeWhere(f.index(), value);
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
+    afterBatch();
+    return n;
+}
+
+int Table::updateWhere(const QString& field, const QString& value, const QString& setField,
+                       const Value& newValue) {
+    checkBrowseMode();
+    const Field f = fieldByName(field);
+    const Field target = fieldByName(setField);
+    const Value v = coerce(target.index(), newValue);
+    if (v.isNull() && target.def().required) {
+        notify(TableChange::Kind::FocusField, currentRow(), target.index());
+        throw DatabaseError(DatabaseError::Kind::Required,
+                            QString::fromLatin1(errors::fieldRequired).arg(target.name()),
+                            target.name());
+    }
+    int n = 0;
+    try {
+        n = store().updateWhere(f.index(), value, target.index(), v);
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
+    afterBatch();
+    return n;
+}
