@@ -261,7 +261,8 @@ private slots:
             QCOMPARE(sqlite3_exec(db,
                                   "PRAGMA cache_size = 2; BEGIN; "
                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                  "WHERE i < 2000) INSERT INTO Dishes SELECT 'Dish ' || i || "
+                                  "WHERE i < 2000) INSERT INTO Dishes (Name, Portions, Category) "
+                                  "SELECT 'Dish ' || i || "
                                   "printf('%.200c', 'x'), i, 'первое' FROM n",
                                   nullptr, nullptr, nullptr),
                      SQLITE_OK);

@@ -27,6 +27,12 @@ void Catalogue::open() {
     try {
         productFile_ = std::make_unique<sql::Connection>(products_.fileName(),
                                                          sql::Connection::Mode::OpenExisting);
+        // The file's folded key of the name, where it keeps one (under an index).
+        sql::Statement key(*productFile_, QStringLiteral("SELECT count(*) FROM "
+                                                         "pragma_table_info('Products') WHERE "
+                                                         "name = 'Name_key' AND type = 'TEXT'"));
+        nameKey_ = key.step() && key.int64(0) > 0 ? QStringLiteral("p.Name_key")
+                                                  : QStringLiteral("casefold(p.Name)");
     } catch (const DatabaseError&) {
         productFile_.reset(); // the look-ups go through the table
     }
@@ -63,7 +69,8 @@ bool Catalogue::readProducts(const std::vector<Entry>& menu) {
     try {
         sql::Statement st(*productFile_,
                           QStringLiteral("SELECT p.Name, p.Unit, p.Price FROM json_each(?1) AS j "
-                                         "CROSS JOIN Products AS p ON casefold(p.Name) = j.value"));
+                                         "CROSS JOIN Products AS p ON %1 = j.value")
+                              .arg(nameKey_));
         st.bind(1, Value(QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact))));
         for (const QString& name : wanted)
             found_.insert(name, std::nullopt);

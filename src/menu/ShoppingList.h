@@ -71,6 +71,7 @@ private:
     };
     QString dir_;
     std::unique_ptr<sql::Connection> productFile_;
+    QString nameKey_; // the products' folded name, as the file keeps it
     QHash<QString, QList<std::pair<QString, double>>> rows_; // per dish: product, count
     QHash<QString, std::optional<Product>> found_;           // by folded product name
     bool bulk_ = false;

@@ -59,12 +59,25 @@ sql::Statement& RowStore::prepared(const QString& text) {
     return *slot;
 }
 
+// The field's text case-folded: its key column where the file keeps one,
+// else folded as the rows are read.
+QString RowStore::folded(int field) const {
+    const QString& key = schema_.foldedKeys.at(size_t(field));
+    if (!key.isEmpty())
+        return sql::quoted(key);
+    return QStringLiteral("casefold(%1)").arg(sql::quoted(schema_.fields.at(size_t(field)).name));
+}
+
+namespace {
+Value foldedValue(const Value& v) {
+    return v.isNull() ? Value() : Value(sql::fold(v.asString()));
+}
+} // namespace
+
 QString RowStore::whereFilter(const std::optional<RowFilter>& filter, int param) const {
     if (!filter)
         return {};
-    return QStringLiteral("casefold(%1) = ?%2")
-        .arg(sql::quoted(schema_.fields.at(size_t(filter->field)).name))
-        .arg(param);
+    return QStringLiteral("%1 = ?%2").arg(folded(filter->field)).arg(param);
 }
 
 std::vector<RowId> RowStore::load(const std::optional<RowFilter>& filter) {
@@ -137,7 +150,7 @@ std::optional<RowId> RowStore::find(int field, const Value& value, bool caseInse
     const QString col = sql::quoted(schema_.fields.at(size_t(field)).name);
     // The row found is read in the same step: it is what the caller shows next.
     QString text = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE ").arg(columnList_, quotedTable_);
-    text += caseInsensitive ? QStringLiteral("casefold(%1) = ?1").arg(col)
+    text += caseInsensitive ? QStringLiteral("%1 = ?1").arg(folded(field))
                             : QStringLiteral("%1 = ?1").arg(col);
     if (filter)
         text += QStringLiteral(" AND ") + whereFilter(filter, 2);
@@ -158,14 +171,25 @@ std::optional<RowId> RowStore::find(int field, const Value& value, bool caseInse
 std::optional<RowId> RowStore::findPrefix(int field, const QString& prefix,
                                           const std::optional<RowFilter>& filter) {
     // The folded values from the prefix up to the prefix followed by the
-    // highest character: a range of the fold index.
-    const QString col = sql::quoted(schema_.fields.at(size_t(field)).name);
-    QString text = QStringLiteral("SELECT rowid FROM %1 WHERE casefold(%2) >= ?1 AND "
-                                  "casefold(%2) < ?2")
-                       .arg(quotedTable_, col);
-    if (filter)
-        text += QStringLiteral(" AND ") + whereFilter(filter, 3);
-    text += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(orderBy_);
+    // highest character: a range of the key's index. Over a whole table
+    // ordered by one column, the first in order is that column's least value
+    // in the range, read from the index alone; the row is then found by it.
+    const QString range = QStringLiteral("%1 >= ?1 AND %1 < ?2").arg(folded(field));
+    const bool byLeast = !filter && schema_.keyFields.size() <= 1;
+    const QString orderColumn = schema_.keyFields.isEmpty()
+                                    ? QStringLiteral("rowid")
+                                    : sql::quoted(schema_.keyFields.first());
+    QString text;
+    if (byLeast) {
+        text = QStringLiteral("SELECT rowid FROM %1 WHERE %2 = (SELECT min(%2) FROM %1 WHERE %3) "
+                              "ORDER BY rowid LIMIT 1")
+                   .arg(quotedTable_, orderColumn, range);
+    } else {
+        text = QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(quotedTable_, range);
+        if (filter)
+            text += QStringLiteral(" AND ") + whereFilter(filter, 3);
+        text += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(orderBy_);
+    }
     sql::Statement& st = prepared(text);
     const QString low = sql::fold(prefix);
     st.bind(1, low);
@@ -198,6 +222,13 @@ RowId RowStore::insert(const Row& row) {
         cols << sql::quoted(schema_.fields[i].name);
         params << QStringLiteral("?%1").arg(i + 1);
     }
+    const int n = int(schema_.fields.size());
+    for (size_t i = 0; i < schema_.fields.size(); ++i) {
+        if (schema_.foldedKeys[i].isEmpty())
+            continue;
+        cols << sql::quoted(schema_.foldedKeys[i]);
+        params << QStringLiteral("?%1").arg(n + int(i) + 1);
+    }
     const QString schema = sql::quoted(schemaName_);
     auto& st = cached(insertSt_,
                       QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES ((SELECT max(coalesce(("
@@ -205,8 +236,11 @@ RowId RowStore::insert(const Row& row) {
                                      "%3.pragma_user_version)) + 1), %4)")
                           .arg(quotedTable_, cols.join(u", "), schema, params.join(u", ")));
     sql::Transaction tx(*conn_);
-    for (size_t i = 0; i < row.size(); ++i)
+    for (size_t i = 0; i < row.size(); ++i) {
         st.bind(int(i) + 1, row[i]);
+        if (!schema_.foldedKeys[i].isEmpty())
+            st.bind(n + int(i) + 1, foldedValue(row[i]));
+    }
     st.run();
     st.reset();
     const RowId id = sqlite3_last_insert_rowid(conn_->handle());
@@ -263,15 +297,24 @@ void RowStore::conflict(RowId id) {
 
 void RowStore::update(RowId id, const Row& read, const Row& row) {
     QStringList sets;
+    const int n = int(schema_.fields.size());
     for (size_t i = 0; i < schema_.fields.size(); ++i)
         sets << QStringLiteral("%1 = ?%2").arg(sql::quoted(schema_.fields[i].name)).arg(i + 1);
-    const int idParam = int(schema_.fields.size()) + 1;
+    for (size_t i = 0; i < schema_.fields.size(); ++i)
+        if (!schema_.foldedKeys[i].isEmpty())
+            sets << QStringLiteral("%1 = ?%2")
+                        .arg(sql::quoted(schema_.foldedKeys[i]))
+                        .arg(2 * n + 2 + int(i));
+    const int idParam = n + 1;
     auto& st = cached(updateSt_, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3 AND %4")
                                      .arg(quotedTable_, sets.join(u", "))
                                      .arg(idParam)
                                      .arg(guard(idParam + 1)));
-    for (size_t i = 0; i < row.size(); ++i)
+    for (size_t i = 0; i < row.size(); ++i) {
         st.bind(int(i) + 1, row[i]);
+        if (!schema_.foldedKeys[i].isEmpty())
+            st.bind(2 * n + 2 + int(i), foldedValue(row[i]));
+    }
     st.bindInt64(idParam, id);
     bindGuard(st, idParam + 1, read);
     cache_.remove(id);
@@ -300,12 +343,18 @@ int RowStore::removeWhere(int field, const QString& value) {
 }
 
 int RowStore::updateWhere(int field, const QString& value, int setField, const Value& newValue) {
+    QString sets =
+        QStringLiteral("%1 = ?2").arg(sql::quoted(schema_.fields.at(size_t(setField)).name));
+    const QString& key = schema_.foldedKeys.at(size_t(setField));
+    if (!key.isEmpty())
+        sets += QStringLiteral(", %1 = ?3").arg(sql::quoted(key));
     sql::Statement st(*conn_,
-                      QStringLiteral("UPDATE %1 SET %2 = ?2 WHERE %3")
-                          .arg(quotedTable_, sql::quoted(schema_.fields.at(size_t(setField)).name),
-                               whereFilter(RowFilter{field, value}, 1)));
+                      QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                          .arg(quotedTable_, sets, whereFilter(RowFilter{field, value}, 1)));
     st.bind(1, sql::fold(value));
     st.bind(2, newValue);
+    if (!key.isEmpty())
+        st.bind(3, foldedValue(newValue));
     cache_.clear();
     return commit(st);
 }

@@ -2,8 +2,10 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "FoldedKeys.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace schema {
 
@@ -53,6 +55,9 @@ void create(sql::Connection& conn, const QString& table, const std::vector<Field
                                                  f.required ? QStringLiteral(" NOT NULL")
                                                             : QString());
     }
+    const QStringList keyed = foldedkeys::wanted(fields, indexes);
+    for (const QString& f : keyed)
+        columns << QStringLiteral("%1 TEXT").arg(checkedName(foldedkeys::keyColumn(f)));
     if (!keyFields.isEmpty()) {
         QStringList keys;
         for (const QString& k : keyFields)
@@ -63,17 +68,9 @@ void create(sql::Connection& conn, const QString& table, const std::vector<Field
 
     sql::Transaction tx(conn);
     sql::Statement(conn, QStringLiteral("CREATE TABLE %1 (%2)").arg(t, columns.join(u", "))).run();
-    // Every text column gets an index over its case-folded value: the
-    // case-insensitive filter and look-up then read a few index entries
-    // instead of folding every row.
-    for (const FieldDef& f : fields) {
-        if (f.type != FieldType::String)
-            continue;
-        const QString ixName = checkedName(table + u'_' + f.name + QStringLiteral("_fold"));
-        sql::Statement(conn, QStringLiteral("CREATE INDEX %1 ON %2 (casefold(%3))")
-                                 .arg(ixName, t, checkedName(f.name)))
-            .run();
-    }
+    if (!keyed.isEmpty())
+        foldedkeys::add(conn, QStringLiteral("main"), table,
+                        read(conn, QStringLiteral("main"), table), keyed, false);
     tx.commit();
 }
 
@@ -86,12 +83,17 @@ TableSchema read(sql::Connection& conn, const QString& schemaName, const QString
     info.bind(1, table);
     info.bind(2, schemaName);
     std::vector<std::pair<int, QString>> keys;
+    QStringList keyColumns;
     while (info.step()) {
         FieldDef def;
         def.name = info.text(0);
         if (!sql::isPlainIdentifier(def.name))
             foreign(QStringLiteral("столбец '%1'").arg(def.name));
         const QString type = info.text(1).trimmed();
+        if (type.compare(u"TEXT", Qt::CaseInsensitive) == 0 && def.name.endsWith(u"_key")) {
+            keyColumns << def.name; // a derived key, matched with its field below
+            continue;
+        }
         def.required = info.int64(2) != 0;
         if (const auto m = varchar.match(type); m.hasMatch()) {
             def.type = FieldType::String;
@@ -113,6 +115,15 @@ TableSchema read(sql::Connection& conn, const QString& schemaName, const QString
     }
     if (result.fields.empty())
         foreign(QStringLiteral("нет таблицы '%1'").arg(table));
+    result.foldedKeys.resize(result.fields.size());
+    for (const QString& column : keyColumns) {
+        const auto field = std::find_if(result.fields.begin(), result.fields.end(), [&](auto& f) {
+            return f.type == FieldType::String && foldedkeys::keyColumn(f.name) == column;
+        });
+        if (field == result.fields.end())
+            foreign(QStringLiteral("столбец '%1' типа 'TEXT'").arg(column));
+        result.foldedKeys[size_t(field - result.fields.begin())] = column;
+    }
     std::sort(keys.begin(), keys.end());
     for (const auto& k : keys)
         result.keyFields << k.second;

@@ -29,6 +29,8 @@ struct IndexDef {
 struct TableSchema {
     std::vector<FieldDef> fields;
     QStringList keyFields; // the primary index, in order; empty: rows keep insertion order
+    // For each field, the column holding its case-folded key, or empty.
+    std::vector<QString> foldedKeys;
 };
 
 namespace schema {

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "FieldValue.h"
+#include "FoldedKeys.h"
 #include "TableFile.h"
 
 #include <QDir>
@@ -60,7 +61,8 @@ void Table::open() {
         std::shared_ptr<sql::Connection> host;
         if (host_ && host_->file_.store)
             host = host_->store().sharedConnection();
-        file_ = tablefile::open(fileName(), QFileInfo(path_).fileName(), host);
+        file_ = tablefile::open(fileName(), QFileInfo(path_).fileName(),
+                                foldedkeys::wanted(fieldDefs_, indexDefs_), host);
         fields_ = store().schema().fields;
         store().connection().addRollbackListener(this, [this] { reread(); });
         state_ = State::Browse;

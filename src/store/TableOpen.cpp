@@ -2,11 +2,12 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "FoldedKeys.h"
 #include "RowStore.h"
 
 namespace tablefile {
 
-Opened open(const QString& file, const QString& table,
+Opened open(const QString& file, const QString& table, const QStringList& keyFields,
             const std::shared_ptr<sql::Connection>& host) {
     checkBeforeOpening(file);
     Opened opened;
@@ -26,7 +27,7 @@ Opened open(const QString& file, const QString& table,
                        .arg(sql::quoted(schemaName))
                        .toUtf8()
                        .constData());
-        TableSchema schema = schema::read(*conn, schemaName, table);
+        TableSchema schema = foldedkeys::bringUp(*conn, schemaName, table, keyFields);
         opened.store = std::make_unique<RowStore>(conn, schemaName, table, std::move(schema));
     } catch (...) {
         opened.store.reset();
