@@ -295,25 +295,36 @@ void RowStore::conflict(RowId id) {
                                        "заново"));
 }
 
+// Only the columns that changed are written (with their keys), so that an
+// index over a column left alone is not touched; the guard still holds the
+// whole row to what was read.
 void RowStore::update(RowId id, const Row& read, const Row& row) {
     QStringList sets;
     const int n = int(schema_.fields.size());
-    for (size_t i = 0; i < schema_.fields.size(); ++i)
-        sets << QStringLiteral("%1 = ?%2").arg(sql::quoted(schema_.fields[i].name)).arg(i + 1);
-    for (size_t i = 0; i < schema_.fields.size(); ++i)
-        if (!schema_.foldedKeys[i].isEmpty())
+    std::vector<int> changed;
+    for (int i = 0; i < n; ++i)
+        if (!(row[size_t(i)] == read[size_t(i)]))
+            changed.push_back(i);
+    if (changed.empty()) // nothing new: the row is still checked against what was read
+        sets << QStringLiteral("rowid = rowid");
+    for (int i : changed) {
+        sets << QStringLiteral("%1 = ?%2")
+                    .arg(sql::quoted(schema_.fields[size_t(i)].name))
+                    .arg(i + 1);
+        if (!schema_.foldedKeys[size_t(i)].isEmpty())
             sets << QStringLiteral("%1 = ?%2")
-                        .arg(sql::quoted(schema_.foldedKeys[i]))
-                        .arg(2 * n + 2 + int(i));
+                        .arg(sql::quoted(schema_.foldedKeys[size_t(i)]))
+                        .arg(2 * n + 2 + i);
+    }
     const int idParam = n + 1;
-    auto& st = cached(updateSt_, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3 AND %4")
-                                     .arg(quotedTable_, sets.join(u", "))
-                                     .arg(idParam)
-                                     .arg(guard(idParam + 1)));
-    for (size_t i = 0; i < row.size(); ++i) {
-        st.bind(int(i) + 1, row[i]);
-        if (!schema_.foldedKeys[i].isEmpty())
-            st.bind(2 * n + 2 + int(i), foldedValue(row[i]));
+    auto& st = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3 AND %4")
+                            .arg(quotedTable_, sets.join(u", "))
+                            .arg(idParam)
+                            .arg(guard(idParam + 1)));
+    for (int i : changed) {
+        st.bind(i + 1, row[size_t(i)]);
+        if (!schema_.foldedKeys[size_t(i)].isEmpty())
+            st.bind(2 * n + 2 + i, foldedValue(row[size_t(i)]));
     }
     st.bindInt64(idParam, id);
     bindGuard(st, idParam + 1, read);

@@ -85,6 +85,6 @@ private:
     QString orderBy_;
     QString columnList_;
     QHash<RowId, Row> cache_;
-    std::optional<sql::Statement> readSt_, insertSt_, updateSt_, deleteSt_;
+    std::optional<sql::Statement> readSt_, insertSt_, deleteSt_;
     std::map<QString, std::unique_ptr<sql::Statement>> statements_;
 };
