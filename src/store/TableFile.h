@@ -37,6 +37,8 @@ void create(const QString& file, const QString& table, const std::vector<FieldDe
 struct Opened {
     std::unique_ptr<RowStore> store;
     QString attachedAs;
+    QString file;
+    qint64 dataVersion = -1; // as this connection saw the file once it was open
 };
 // Opens the table `table` in `file` after the checks above: on a connection
 // of its own, or attached to `host` when one is given, so that the host's

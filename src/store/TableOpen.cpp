@@ -1,5 +1,6 @@
 #include "TableFile.h"
 
+#include "CheckRecord.h"
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "FoldedKeys.h"
@@ -7,10 +8,24 @@
 
 namespace tablefile {
 
+namespace {
+
+// Changes by other connections since the last call move it; this one's do not.
+qint64 dataVersion(sql::Connection& conn, const QString& schemaName) {
+    sql::Statement st(conn, QStringLiteral("PRAGMA %1.data_version").arg(sql::quoted(schemaName)));
+    return st.step() ? st.int64(0) : -1;
+}
+
+} // namespace
+
 Opened open(const QString& file, const QString& table, const QStringList& keyFields,
             const std::shared_ptr<sql::Connection>& host) {
     checkBeforeOpening(file);
     Opened opened;
+    opened.file = file;
+    // A file that changed since it last passed the full check is read whole;
+    // one that did not is trusted on its header and what opening reads.
+    const bool checked = checkrecord::unchangedSinceCheck(file);
     std::shared_ptr<sql::Connection> conn;
     QString schemaName = QStringLiteral("main");
     if (host) {
@@ -22,13 +37,17 @@ Opened open(const QString& file, const QString& table, const QStringList& keyFie
         conn = std::make_shared<sql::Connection>(file, sql::Connection::Mode::OpenExisting);
     }
     try {
-        quickCheck(*conn, schemaName);
+        if (!checked)
+            quickCheck(*conn, schemaName);
         conn->exec(QStringLiteral("PRAGMA %1.synchronous = EXTRA")
                        .arg(sql::quoted(schemaName))
                        .toUtf8()
                        .constData());
         TableSchema schema = foldedkeys::bringUp(*conn, schemaName, table, keyFields);
         opened.store = std::make_unique<RowStore>(conn, schemaName, table, std::move(schema));
+        if (!checked)
+            checkrecord::record(file);
+        opened.dataVersion = dataVersion(*conn, schemaName);
     } catch (...) {
         opened.store.reset();
         if (!opened.attachedAs.isEmpty()) {
@@ -48,6 +67,17 @@ void release(Opened& opened) {
     std::shared_ptr<sql::Connection> conn =
         opened.store ? opened.store->sharedConnection() : nullptr;
     opened.store.reset();
+    // Only this connection wrote since the file was checked: it is as SQLite
+    // left it, and need not be read whole at the next start.
+    if (conn && sqlite3_get_autocommit(conn->handle())) {
+        try {
+            const QString schemaName =
+                opened.attachedAs.isEmpty() ? QStringLiteral("main") : opened.attachedAs;
+            if (opened.dataVersion >= 0 && dataVersion(*conn, schemaName) == opened.dataVersion)
+                checkrecord::record(opened.file);
+        } catch (const DatabaseError&) {
+        }
+    }
     if (conn && !opened.attachedAs.isEmpty()) {
         try {
             conn->detach(opened.attachedAs);
