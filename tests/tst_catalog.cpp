@@ -315,6 +315,16 @@ private slots:
         QCOMPARE(got ? int(*got) : -1, field);
     }
 
+    void sampleFileImportsWhole() {
+        QFile file(SAMPLE_CSV);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const ImportPlan plan = planImport(file.readAll(), {}, ImportRules{units, 16});
+        QVERIFY2(plan.ok(), qPrintable(plan.error));
+        QCOMPARE(plan.refused, 0);
+        QCOMPARE(plan.added, 10);
+        QCOMPARE(describe(plan.lines[7].product), QString("Сыр \"Российский\"|кг|690|3600"));
+    }
+
     void exportTitlesMapBack() {
         const HeaderMap map = mapHeader(exportTitles());
         QVERIFY(map.ok());

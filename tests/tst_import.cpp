@@ -300,6 +300,17 @@ private slots:
         QCOMPARE(lines, expected);
     }
 
+    void noDishNoExport() {
+        DialogAnswerer answer(out.filePath("none.csv"), "CancelButton");
+        BoxAnswerer box("OK");
+        menuItem("ExportDishAction");
+        QCOMPARE(box.count(), 1);
+        QVERIFY2(box.texts.first().startsWith("Нет блюда для экспорта"),
+                 qPrintable(box.texts.first()));
+        QCOMPARE(answer.files, 0);
+        QVERIFY(!QFile::exists(out.filePath("none.csv")));
+    }
+
     void ingredientOfAMissingProductIsMarked() {
         addProduct(f(), "Мука", "кг", 30);
         addProduct(f(), "Соль", "кг", 10);

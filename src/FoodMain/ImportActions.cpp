@@ -29,14 +29,21 @@ struct ProductFields {
         : name(t.fieldByName(Name).index()), unit(t.fieldByName(Unit).index()),
           price(t.fieldByName(Price).index()), energy(t.fieldIndex(Energy)) {}
 
-    Product read(Table& t, int row) const {
+    // The row's values, every field, as the table shows them.
+    static Row values(Table& t, int row) {
+        Row out(size_t(t.fieldCount()));
+        for (int f = 0; f < t.fieldCount(); ++f)
+            out[size_t(f)] = t.rowValue(row, f);
+        return out;
+    }
+    Product product(const Row& values) const {
         Product p;
         const auto text = [](const Value& v) { return v.isNull() ? QString() : v.asString(); };
-        p.name = text(t.rowValue(row, name));
-        p.unit = text(t.rowValue(row, unit));
-        const Value pr = t.rowValue(row, price);
+        p.name = text(values[size_t(name)]);
+        p.unit = text(values[size_t(unit)]);
+        const Value& pr = values[size_t(price)];
         p.price = pr.isNull() ? 0 : pr.asDouble();
-        const Value e = energy < 0 ? Value() : t.rowValue(row, energy);
+        const Value e = energy < 0 ? Value() : values[size_t(energy)];
         if (!e.isNull())
             p.energy = e.asInt();
         return p;
@@ -107,13 +114,14 @@ void TMainForm::addCatalogActions(QMenu* file) {
     QAction* dish = file->addAction(QStringLiteral("Экспорт &блюда в CSV..."));
     dish->setObjectName(QStringLiteral("ExportDishAction"));
     connect(dish, &QAction::triggered, this, [this, askAndWrite] {
-        QString name;
-        guarded([&] { name = DishesTbl.fieldByName(Name).asString(); });
-        if (name.isEmpty()) {
+        Value name;
+        if (!guarded([&] { name = DishesTbl.storedValue(DishesTbl.fieldByName(Name).index()); }))
+            return;
+        if (name.isNull()) {
             showErrorBox(QStringLiteral("Нет блюда для экспорта: выберите блюдо в списке"));
             return;
         }
-        askAndWrite(QStringLiteral("Экспорт блюда в CSV"), name + QStringLiteral(".csv"),
+        askAndWrite(QStringLiteral("Экспорт блюда в CSV"), name.asString() + QStringLiteral(".csv"),
                     &TMainForm::exportDishCsv);
     });
     file->addSeparator();
@@ -131,6 +139,7 @@ bool TMainForm::importProductsCsv(const QString& path) {
     file.close();
 
     std::vector<StoredProduct> stored;
+    std::vector<Row> storedRows; // as read: a change is stored only over what the plan saw
     ImportRules rules;
     for (int i = 0; i < ui->ComboBox3->count(); ++i)
         rules.units << ui->ComboBox3->itemText(i);
@@ -145,10 +154,12 @@ bool TMainForm::importProductsCsv(const QString& path) {
         rules.nameSize = ProductsTbl.fieldDef(fields->name).size;
         const int rows = ProductsTbl.rowCount();
         stored.reserve(size_t(rows));
+        storedRows.reserve(size_t(rows));
         for (int r = 0; r < rows; ++r) {
             if (r % 1000 == 0 && !progress.step(QStringLiteral("Чтение каталога..."), r, rows))
                 return;
-            stored.push_back({r, fields->read(ProductsTbl, r)});
+            storedRows.push_back(ProductFields::values(ProductsTbl, r));
+            stored.push_back({r, fields->product(storedRows.back())});
         }
     });
     if (!read || progress.wasCanceled())
@@ -176,9 +187,7 @@ bool TMainForm::importProductsCsv(const QString& path) {
         if (line.kind == PlanLine::Kind::Add) {
             inserts.push_back(fields->row(blank, line.product));
         } else if (update && line.kind == PlanLine::Kind::Change) {
-            Row before(blank.size());
-            for (int f = 0; f < ProductsTbl.fieldCount(); ++f)
-                before[size_t(f)] = ProductsTbl.rowValue(line.storedRow, f);
+            const Row& before = storedRows[size_t(line.storedRow)];
             updates.push_back({line.storedRow, before, fields->row(before, line.product)});
         }
     }
@@ -213,7 +222,7 @@ bool TMainForm::exportProductsCsv(const QString& path) {
         const ProductFields fields(ProductsTbl);
         products.reserve(size_t(ProductsTbl.rowCount()));
         for (int r = 0; r < ProductsTbl.rowCount(); ++r)
-            products.push_back(fields.read(ProductsTbl, r));
+            products.push_back(fields.product(ProductFields::values(ProductsTbl, r)));
     });
     if (!read)
         return false;
