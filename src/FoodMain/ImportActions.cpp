@@ -81,13 +81,19 @@ public:
     }
 };
 
+// Where the file dialogs open: the documents folder, or home when there is none.
+QString startFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 } // namespace
 
 void TMainForm::addCatalogActions(QMenu* file) {
     QAction* importAction = file->addAction(QStringLiteral("&Импорт продуктов из CSV..."));
     importAction->setObjectName(QStringLiteral("ImportProductsAction"));
     connect(importAction, &QAction::triggered, this, [this] {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString dir = startFolder();
         const QString path =
             QFileDialog::getOpenFileName(this, QStringLiteral("Импорт продуктов из CSV"), dir,
                                          QStringLiteral("CSV (*.csv *.txt);;Все файлы (*)"));
@@ -96,7 +102,7 @@ void TMainForm::addCatalogActions(QMenu* file) {
     });
     const auto askAndWrite = [this](const QString& title, const QString& name,
                                     bool (TMainForm::*write)(const QString&)) {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString dir = startFolder();
         QString path = QFileDialog::getSaveFileName(this, title, QDir(dir).filePath(name),
                                                     QStringLiteral("CSV (*.csv)"));
         if (path.isEmpty())

@@ -91,6 +91,7 @@ QTableView* linesView(std::vector<const PlanLine*> lines, QChar decimal, QWidget
     view->setModel(new LinesModel(std::move(lines), decimal, view));
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->horizontalHeader()->setStretchLastSection(true);
     view->setColumnWidth(0, 60);
     view->setColumnWidth(1, 160);
