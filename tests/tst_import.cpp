@@ -4,6 +4,7 @@
 #include "DBNavigator.h"
 #include "ExportHelpers.h"
 #include "GuiHelpers.h"
+#include "TestUtil.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -205,6 +206,60 @@ private slots:
         QCOMPARE(storedProducts(f().tablesDir()).first(), QString("Мука|кг|31"));
     }
 
+    // The batch underneath: whatever stops it midway, nothing of it is stored.
+    void batchStoresAllOrNothing_data() {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("stopped by its progress") << "progress"
+                                                 << "";
+        QTest::newRow("a row changed meanwhile") << "conflict"
+                                                 << "Строку изменили";
+        QTest::newRow("a required field empty") << "required"
+                                                << "Field 'Price' must have a value";
+        QTest::newRow("no such row") << "row"
+                                     << "Строки 7 больше нет";
+    }
+
+    void batchStoresAllOrNothing() {
+        QFETCH(QString, stop);
+        QFETCH(QString, error);
+        addProduct(f(), "Мука", "кг", 30);
+        Table& t = f().ProductsTbl;
+        const Row read = {"Мука", "кг", 30.0, Value()};
+        std::vector<Row> inserts;
+        for (int i = 0; i < 20; ++i)
+            inserts.push_back({QString("Продукт %1").arg(i), "г", double(i), Value()});
+        if (stop == "required")
+            inserts[10][2] = Value();
+        std::vector<Table::RowUpdate> updates = {
+            {stop == "row" ? 6 : 0, read, {"Мука", "г", 31.0, Value()}}};
+        if (stop == "conflict")
+            QVERIFY(sqlOn(t.fileName(), "UPDATE Products SET Price = 29"));
+        const QStringList before = storedProducts(f().tablesDir());
+        int calls = 0;
+        const QString got = errorOf([&] {
+            QVERIFY(!t.storeRows(inserts, updates, [&](int done) {
+                ++calls;
+                return stop != "progress" || done < 15;
+            }));
+        });
+        QVERIFY2(error.isEmpty() ? got.isEmpty() : got.contains(error), qPrintable(got));
+        QCOMPARE(storedProducts(f().tablesDir()), before);
+        QCOMPARE(column(t, "Name"), QStringList{"Мука"});
+        if (stop == "progress")
+            QCOMPARE(calls, 15);
+        // And the same batch, unhindered, stores every row.
+        if (stop == "conflict")
+            updates[0].read[2] = 29.0;
+        if (stop == "required")
+            inserts[10][2] = 10.0;
+        if (stop == "row")
+            updates[0].row = 0;
+        QVERIFY(t.storeRows(inserts, updates));
+        QCOMPARE(storedProducts(f().tablesDir()).size(), 21);
+        QCOMPARE(storedProducts(f().tablesDir()).first(), QString("Мука|г|31"));
+    }
+
     void badFilesStoreNothing_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("reason");
@@ -344,7 +399,7 @@ private slots:
         QCOMPARE(markOf(0), QString());
         QVERIFY(!ingredients->index(0, 1).data(Qt::BackgroundRole).isValid());
 
-        // Deleted, then added back.
+        // Deleted, then imported back.
         selectProduct("Соль");
         {
             BoxAnswerer box("OK");
@@ -354,8 +409,12 @@ private slots:
             QCOMPARE(box.count(), 1);
         }
         QVERIFY2(markOf(1).contains("Продукта «соль» нет в каталоге"), qPrintable(markOf(1)));
-        addProduct(f(), "Соль", "кг", 10);
+        const QString path = out.filePath("salt.csv");
+        writeFile(path, "Название;Ед.;Цена\nСОЛЬ;кг;10\n");
+        DialogAnswerer answer(path, "AddOnlyButton");
+        QVERIFY(f().importProductsCsv(path));
         QCOMPARE(markOf(1), QString());
+        QCOMPARE(markOf(0), QString());
     }
 };
 
