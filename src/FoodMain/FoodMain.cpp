@@ -2,6 +2,7 @@
 
 #include "ErrorBox.h"
 #include "FieldText.h"
+#include "ProductLinks.h"
 #include "SelectorGuard.h"
 #include "ui_FoodMain.h"
 
@@ -73,6 +74,8 @@ void TMainForm::bindControls() {
     ui->DBNavigator1->setDataSource(DishesSrc);
     ui->DBNavigator2->setDataSource(RecipesSrc);
     ui->DBLookupComboBox1->setSources(RecipesSrc, ProductsSrc);
+    // Ingredient rows whose product is not in the catalogue are drawn marked.
+    new ProductLinks(ProductsSrc, RecipesTbl, ui->DBGrid3->gridModel(), this);
 
     ProductsTbl.AfterScroll = [this](Table& t) { ProductsTblAfterScroll(t); };
     DishesTbl.AfterScroll = [this](Table& t) { DishesTblAfterScroll(t); };

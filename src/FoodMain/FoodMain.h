@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 class QComboBox;
+class QMenu;
 class QLabel;
 class QPagedPaintDevice;
 class DishMenuWindow;
@@ -62,6 +63,13 @@ public:
     bool printEstimate(QPagedPaintDevice& device);
     bool copyEstimate();
     void previewEstimate();
+    // The product catalogue in and out as CSV, and the current dish with its
+    // ingredients out (ImportActions.cpp). The import shows what it would do
+    // and stores what the cook picks, all of it or nothing. Each says why in
+    // the error box and returns false when nothing was done.
+    bool importProductsCsv(const QString& path);
+    bool exportProductsCsv(const QString& path);
+    bool exportDishCsv(const QString& path);
     // The version, where the tables are, the Qt and SQLite versions.
     QString aboutText() const;
     // The menu of dishes, opened (or brought up) beside the window.
@@ -78,6 +86,7 @@ private:
     QString describePending(Table& table);
     void readDecimalSeparator();
     void buildMenuBar();
+    void addCatalogActions(QMenu* file);
     void askAndSave(const QString& title, const QString& filter, const QString& suffix,
                     bool (TMainForm::*save)(const QString&));
     bool exportDocument(doc::Document& document);

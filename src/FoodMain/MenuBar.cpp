@@ -64,6 +64,7 @@ void TMainForm::buildMenuBar() {
 
     QMenu* file = bar->addMenu(QStringLiteral("&Файл"));
     file->setObjectName(QStringLiteral("FileMenu"));
+    addCatalogActions(file);
     add(file, QStringLiteral("QuitAction"), QStringLiteral("&Выход"),
         QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
 

@@ -3,6 +3,8 @@
 #include "DatabaseError.h"
 #include "FieldText.h"
 
+#include <QBrush>
+
 DBGridModel::DBGridModel(DataSource* source, std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), source_(source), columns_(std::move(columns)),
       decimal_(fieldtext::decimalSeparator()) {
@@ -17,6 +19,12 @@ DBGridModel::DBGridModel(DataSource* source, std::vector<GridColumn> columns, QO
     connect(source, &DataSource::rowChanged, this, [this](int row, int) { onRowChanged(row); });
     connect(source, &DataSource::currentChanged, this, &DBGridModel::onIndicator);
     connect(source, &DataSource::stateChanged, this, &DBGridModel::onIndicator);
+}
+
+void DBGridModel::remark() {
+    if (rows_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ForegroundRole, Qt::ToolTipRole});
 }
 
 void DBGridModel::setDecimal(QChar decimal) {
@@ -142,6 +150,16 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
         return type == FieldType::String ? int(Qt::AlignLeft | Qt::AlignVCenter)
                                          : int(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::ToolTipRole: {
+        const QString why = mark_ ? mark_(index.row()) : QString();
+        if (why.isEmpty())
+            return {};
+        if (role == Qt::ToolTipRole)
+            return why;
+        return QBrush(role == Qt::BackgroundRole ? QColor(255, 220, 220) : QColor(139, 0, 0));
+    }
     default:
         return {};
     }

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <functional>
 
 struct GridColumn {
     QString field;
@@ -43,6 +44,11 @@ public:
     int fieldSize(int c) const;
     QChar decimal() const { return decimal_; }
     void setDecimal(QChar decimal);
+    // A mark on whole rows, drawn on a light red with dark red text: its text
+    // (the rows' tooltip) says why; empty for an unmarked row. After what it
+    // depends on changed, remark() has the rows drawn anew.
+    void setRowMark(std::function<QString(int row)> mark) { mark_ = std::move(mark); }
+    void remark();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -79,4 +85,5 @@ private:
     Pending pending_ = Pending::None;
     QChar decimal_;
     mutable bool readFailing_ = false;
+    std::function<QString(int row)> mark_;
 };

@@ -130,6 +130,21 @@ public:
     int updateWhere(const QString& field, const QString& value, const QString& setField,
                     const Value& newValue);
 
+    // Rows added and rows changed in one transaction: all of them or none.
+    // A change names a displayed row and the values it held when read; a row
+    // that no longer holds them stops the batch (a conflict). Values are
+    // checked as a post checks them. A pending row is stored or dropped first;
+    // the view is then read anew, the current row kept where it still is. The
+    // per-row events do not run. `progress` is told how many rows are done;
+    // when it returns false nothing is stored and the result is false.
+    struct RowUpdate {
+        int row;
+        Row read;
+        Row values;
+    };
+    bool storeRows(const std::vector<Row>& inserts, const std::vector<RowUpdate>& updates,
+                   const std::function<bool(int done)>& progress = {});
+
     // The filter: one field equal to a value, letter case ignored, whole value.
     void setFilter(const QString& field, const QString& value);
     void setFiltered(bool on);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ImportPlan.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// CSV out, as the program writes every CSV file: UTF-8 with a byte order
+// mark, CR LF line ends, the list separator that goes with the user's decimal
+// separator (';' after ',', else ','), a field quoted only when it must be.
+namespace catalog {
+
+QChar listSeparatorFor(QChar decimal);
+QString csvField(const QString& text, QChar separator);
+QString csvLine(const QStringList& cells, QChar separator);
+// The lines as a file's bytes.
+QByteArray csvBytes(const QStringList& lines);
+
+// A number with every digit of the double it is: the shortest text that
+// reads back to the same value, with the given decimal separator.
+QString exactNumber(double value, QChar decimal);
+
+// The catalogue as a file the import reads back to the same products.
+QByteArray productsCsv(const std::vector<Product>& products, QChar decimal);
+
+// Writes the whole file or nothing; false with the reason in *error.
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* error);
+
+} // namespace catalog

@@ -1,0 +1,179 @@
+#include "ImportPlan.h"
+
+#include "Connection.h"
+#include "Decode.h"
+#include "HeaderMap.h"
+#include "Numbers.h"
+
+#include <QHash>
+
+namespace catalog {
+
+int nameLength(const QString& name) {
+    int n = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+            ++i;
+        ++n;
+    }
+    return n;
+}
+
+namespace {
+
+QString key(const QString& name) {
+    return sql::fold(name.trimmed());
+}
+
+// The line's product, or why it is refused.
+std::optional<Product> readLine(const QStringList& cells, const HeaderMap& map,
+                                const ImportRules& rules, QString* reason) {
+    const auto cell = [&](int column) { return column < 0 ? QString() : cells.value(column); };
+    Product p;
+    p.name = cell(map.name).trimmed();
+    QStringList why;
+    if (p.name.isEmpty())
+        why << QStringLiteral("нет названия");
+    else if (nameLength(p.name) > rules.nameSize)
+        why << QStringLiteral("название длиннее %1 знаков").arg(rules.nameSize);
+    const QString unit = cell(map.unit).trimmed();
+    for (const QString& u : rules.units)
+        if (u.compare(unit, Qt::CaseInsensitive) == 0)
+            p.unit = u;
+    if (unit.isEmpty())
+        why << QStringLiteral("нет единицы измерения");
+    else if (p.unit.isEmpty())
+        why << QStringLiteral("единицы «%1» нет в списке (%2)")
+                   .arg(unit, rules.units.join(QStringLiteral(", ")));
+    const QString price = cell(map.price).trimmed();
+    if (price.isEmpty()) {
+        why << QStringLiteral("нет цены");
+    } else if (const auto d = numbers::parseReal(price)) {
+        p.price = *d;
+    } else {
+        why << QStringLiteral("цена «%1» не число").arg(price);
+    }
+    const QString energy = cell(map.energy).trimmed();
+    if (!energy.isEmpty()) {
+        if (const auto n = numbers::parseInt(energy))
+            p.energy = *n;
+        else
+            why << QStringLiteral("калории «%1» не целое число").arg(energy);
+    }
+    if (!why.isEmpty()) {
+        *reason = why.join(QStringLiteral("; "));
+        return std::nullopt;
+    }
+    return p;
+}
+
+} // namespace
+
+ImportPlan planImport(const CsvTable& table, const std::vector<StoredProduct>& stored,
+                      const ImportRules& rules, const Progress& progress) {
+    ImportPlan plan;
+    plan.separator = table.separator;
+    if (!table.ok()) {
+        plan.error = table.error;
+        return plan;
+    }
+    if (table.records.empty()) {
+        plan.error = QStringLiteral("Файл пуст: в нём нет ни заголовка, ни строк с продуктами");
+        return plan;
+    }
+    const HeaderMap map = mapHeader(table.records.front().cells);
+    if (!map.ok()) {
+        plan.error = map.error;
+        return plan;
+    }
+    if (table.records.size() == 1) {
+        plan.error = QStringLiteral("В файле один заголовок, строк с продуктами нет");
+        return plan;
+    }
+    // The catalogue by name: the exact spelling first, else the first in the
+    // table's order with the name in any letter case.
+    QHash<QString, int> exact, folded;
+    exact.reserve(qsizetype(stored.size()));
+    folded.reserve(qsizetype(stored.size()));
+    for (size_t i = stored.size(); i-- > 0;) {
+        exact.insert(stored[i].product.name.trimmed(), int(i));
+        folded.insert(key(stored[i].product.name), int(i));
+    }
+
+    QHash<QString, int> taken; // folded name -> the file row it was taken from
+    const int total = int(table.records.size()) - 1;
+    plan.lines.reserve(size_t(total));
+    for (int r = 1; r <= total; ++r) {
+        if (progress && r % 1000 == 0 && !progress(r, total)) {
+            plan.stopped = true;
+            return plan;
+        }
+        const CsvRecord& record = table.records[size_t(r)];
+        PlanLine line;
+        line.fileRow = record.row;
+        line.name = record.cells.value(map.name).trimmed();
+        const auto product = readLine(record.cells, map, rules, &line.reason);
+        if (product) {
+            const QString k = key(product->name);
+            if (const auto t = taken.constFind(k); t != taken.constEnd()) {
+                line.reason =
+                    QStringLiteral("название уже было в строке %1; взята та строка").arg(*t);
+            } else {
+                taken.insert(k, record.row);
+                line.product = *product;
+                int found = exact.value(product->name, -1);
+                if (found < 0)
+                    found = folded.value(k, -1);
+                if (found < 0) {
+                    line.kind = PlanLine::Kind::Add;
+                } else {
+                    const StoredProduct& s = stored[size_t(found)];
+                    line.storedRow = s.row;
+                    line.before = s.product;
+                    line.product.name = s.product.name; // the stored spelling stays
+                    if (!line.product.energy)
+                        line.product.energy = s.product.energy; // not given: kept
+                    line.kind =
+                        line.product == s.product ? PlanLine::Kind::Same : PlanLine::Kind::Change;
+                }
+            }
+        }
+        switch (line.kind) {
+        case PlanLine::Kind::Add:
+            ++plan.added;
+            break;
+        case PlanLine::Kind::Change:
+            ++plan.changed;
+            break;
+        case PlanLine::Kind::Same:
+            ++plan.same;
+            break;
+        case PlanLine::Kind::Refuse:
+            ++plan.refused;
+            break;
+        }
+        plan.lines.push_back(std::move(line));
+    }
+    if (progress)
+        progress(total, total);
+    return plan;
+}
+
+ImportPlan planImport(const QByteArray& bytes, const std::vector<StoredProduct>& stored,
+                      const ImportRules& rules, const Progress& progress) {
+    ImportPlan plan;
+    const DecodedText decoded = decodeText(bytes);
+    if (!decoded.ok()) {
+        plan.error = decoded.error;
+        return plan;
+    }
+    if (decoded.text.trimmed().isEmpty()) {
+        plan.error = QStringLiteral("Файл пуст: в нём нет ни заголовка, ни строк с продуктами");
+        return plan;
+    }
+    plan = planImport(readCsv(decoded.text), stored, rules, progress);
+    plan.encoding = decoded.encoding;
+    return plan;
+}
+
+} // namespace catalog

@@ -1,0 +1,64 @@
+// Many rows stored at once (an import): one transaction through the row store.
+#include "Table.h"
+
+#include "DatabaseError.h"
+
+bool Table::storeRows(const std::vector<Row>& inserts, const std::vector<RowUpdate>& updates,
+                      const std::function<bool(int done)>& progress) {
+    checkBrowseMode();
+    // A value the field cannot hold, or a required field left empty, stops the batch.
+    const auto checked = [this](const Row& values) {
+        if (values.size() != fields_.size())
+            raise(QStringLiteral("Число значений строки (%1) не равно числу полей (%2)")
+                      .arg(values.size())
+                      .arg(fields_.size()));
+        Row row(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            row[i] = coerce(int(i), values[i]);
+            if (row[i].isNull() && fields_[i].required)
+                throw DatabaseError(DatabaseError::Kind::Required,
+                                    QString::fromLatin1(errors::fieldRequired).arg(fields_[i].name),
+                                    fields_[i].name);
+        }
+        return row;
+    };
+    int done = 0;
+    bool stopped = false;
+    const auto step = [&] { return !progress || progress(++done); };
+    try {
+        sql::Transaction tx(store().connection());
+        for (const RowUpdate& u : updates) {
+            if (u.row < 0 || u.row >= rows_.size())
+                throw DatabaseError(DatabaseError::Kind::Conflict,
+                                    QStringLiteral("Строки %1 больше нет в таблице; ничего не "
+                                                   "изменено")
+                                        .arg(u.row + 1));
+            store().update(rows_.id(u.row), u.read, checked(u.values));
+            if (!step()) {
+                stopped = true;
+                break;
+            }
+        }
+        for (size_t i = 0; i < inserts.size() && !stopped; ++i) {
+            store().insert(checked(inserts[i]));
+            stopped = !step();
+        }
+        if (stopped)
+            tx.rollback();
+        else
+            tx.commit();
+    } catch (const DatabaseError& e) {
+        // Nothing of the batch is stored: what the cache kept of it goes too.
+        store().forget();
+        store().connection().rolledBack(this);
+        if (e.kind() == DatabaseError::Kind::Conflict)
+            reread(); // another program changed rows: show what is stored now
+        raise(e);
+    }
+    if (stopped) {
+        store().forget();
+        return false;
+    }
+    refresh();
+    return true;
+}

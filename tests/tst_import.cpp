@@ -1,0 +1,359 @@
+// The catalogue in and out through the window: the import with its preview,
+// all of it or nothing stored, the exports read back, and ingredient rows
+// whose product is gone drawn marked.
+#include "DBNavigator.h"
+#include "ExportHelpers.h"
+#include "GuiHelpers.h"
+#include "ImportHelpers.h"
+#include "TestUtil.h"
+
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace gui;
+using namespace importing;
+
+class TestImport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Window> w;
+    QTemporaryDir out;
+
+    TMainForm& f() { return *w->form; }
+
+    // Opens «Файл» on the menu bar and clicks the item, with the mouse.
+    void menuItem(const char* name) {
+        QMenuBar* bar = f().menuBar();
+        QMenu* file = f().findChild<QMenu*>("FileMenu");
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(file->menuAction()).center());
+        QTRY_VERIFY(file->isVisible());
+        QAction* action = w->get<QAction>(name);
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(action).center());
+        QTRY_VERIFY(!file->isVisible());
+    }
+
+    void selectProduct(const QString& name) {
+        const int row = column(f().ProductsTbl, "Name").indexOf(name);
+        QVERIFY2(row >= 0, qPrintable(name));
+        clickCell(w->grid("DBGrid1"), row, 1);
+        QCOMPARE(f().ProductsTbl.fieldByName("Name").asString(), name);
+    }
+
+    void renameCurrentProduct(const QString& name) {
+        clickCell(w->grid("DBGrid1"), f().ProductsTbl.currentRow(), 0);
+        typeText(name);
+        key(Qt::Key_Return);
+        QTest::mouseClick(w->get<DBNavigator>("DBNavigator3")->button(DBNavigator::Button::Post),
+                          Qt::LeftButton);
+        QCOMPARE(f().ProductsTbl.state(), Table::State::Browse);
+    }
+
+    QString markOf(int row) {
+        return w->grid("DBGrid3")->model()->index(row, 0).data(Qt::ToolTipRole).toString();
+    }
+
+private slots:
+    void initTestCase() { titleApplication(); }
+    void init() {
+        w = std::make_unique<Window>();
+        w->get<QTabWidget>("PageControl1")->setCurrentIndex(0);
+    }
+    void cleanup() { w.reset(); }
+
+    void importThroughTheMenu_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("add and update")
+            << "AddAndUpdateButton" << QStringList{"Мука|кг|35", "Соль|кг|12.5", "Яйцо|шт|4"};
+        QTest::newRow("add only") << "AddOnlyButton"
+                                  << QStringList{"Мука|кг|30", "Соль|кг|12.5", "Яйцо|шт|4"};
+        QTest::newRow("cancel") << "CancelButton" << QStringList{"Мука|кг|30", "Яйцо|шт|4"};
+    }
+
+    void importThroughTheMenu() {
+        QFETCH(QString, button);
+        QFETCH(QStringList, stored);
+        addProduct(f(), "Мука", "кг", 30);
+        addProduct(f(), "Яйцо", "шт", 4);
+        selectProduct("Яйцо");
+        const QString path = out.filePath("prices.csv");
+        writeFile(path, "Наименование;Ед. изм.;Цена;Калории\r\nмука;кг;35;\r\nСоль;кг;12,5;\r\n"
+                        "Перец;пуд;1;\r\nяйцо;шт;4;\r\n");
+        DialogAnswerer answer(path, button);
+        BoxAnswerer box("OK");
+        menuItem("ImportProductsAction");
+        QCOMPARE(answer.files, 1);
+        QCOMPARE(answer.summaries.size(), 1);
+        QVERIFY2(answer.summaries.first().contains(
+                     "Добавятся: 1. Изменятся: 1. Без изменений: 1. Отказано: 1."),
+                 qPrintable(answer.summaries.first()));
+        QCOMPARE(box.count(), 0);
+        QCOMPARE(storedProducts(f().tablesDir()), stored);
+        // The grid shows what is stored, and the product that was current still is.
+        DBGrid* grid = w->grid("DBGrid1");
+        QCOMPARE(grid->model()->rowCount(), stored.size());
+        for (int r = 0; r < stored.size(); ++r)
+            QCOMPARE(cell(grid, r, 0), stored[r].section('|', 0, 0));
+        QCOMPARE(f().ProductsTbl.fieldByName("Name").asString(), QString("Яйцо"));
+    }
+
+    void allOrNothingWhenTheFileRefuses_data() {
+        QTest::addColumn<QByteArray>("trigger");
+        QTest::newRow("the 150th insert")
+            << QByteArray("CREATE TRIGGER refuse BEFORE INSERT ON Products WHEN NEW.Name = "
+                          "'Продукт 150' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        QTest::newRow("the change") << QByteArray(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON Products BEGIN SELECT RAISE(ABORT, "
+            "'disk full'); END");
+    }
+
+    void allOrNothingWhenTheFileRefuses() {
+        QFETCH(QByteArray, trigger);
+        addProduct(f(), "Мука", "кг", 30);
+        addProduct(f(), "Яйцо", "шт", 4);
+        QByteArray file = "Название;Единица;Цена\nМука;кг;31\n";
+        for (int i = 1; i <= 300; ++i)
+            file += QString("Продукт %1;г;%2\n").arg(i).arg(i).toUtf8();
+        const QString path = out.filePath("big.csv");
+        writeFile(path, file);
+        const QStringList before = storedProducts(f().tablesDir());
+        QVERIFY(sqlOn(f().ProductsTbl.fileName(), trigger.constData()));
+        DialogAnswerer answer(path, "AddAndUpdateButton");
+        BoxAnswerer box("OK");
+        QVERIFY(!f().importProductsCsv(path));
+        QCOMPARE(answer.summaries.size(), 1);
+        QCOMPARE(box.count(), 1);
+        QVERIFY2(box.texts.first().startsWith(
+                     "Продукты не импортированы, в каталоге ничего не изменено."),
+                 qPrintable(box.texts.first()));
+        QVERIFY2(box.texts.first().contains("disk full"), qPrintable(box.texts.first()));
+        QCOMPARE(storedProducts(f().tablesDir()), before);
+        QCOMPARE(column(f().ProductsTbl, "Name"), QStringList({"Мука", "Яйцо"}));
+        QCOMPARE(f().ProductsTbl.rowValue(0, 2).asDouble(), 30.0);
+
+        // Once the file takes them, the same import stores every line.
+        QVERIFY(sqlOn(f().ProductsTbl.fileName(), "DROP TRIGGER refuse"));
+        w->activate();
+        QVERIFY(f().importProductsCsv(path));
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(storedProducts(f().tablesDir()).size(), 302);
+        QCOMPARE(storedProducts(f().tablesDir()).first(), QString("Мука|кг|31"));
+    }
+
+    // The batch underneath: whatever stops it midway, nothing of it is stored.
+    void batchStoresAllOrNothing_data() {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("stopped by its progress") << "progress"
+                                                 << "";
+        QTest::newRow("a row changed meanwhile") << "conflict"
+                                                 << "Строку изменили";
+        QTest::newRow("a required field empty") << "required"
+                                                << "Field 'Price' must have a value";
+        QTest::newRow("no such row") << "row"
+                                     << "Строки 7 больше нет";
+    }
+
+    void batchStoresAllOrNothing() {
+        QFETCH(QString, stop);
+        QFETCH(QString, error);
+        addProduct(f(), "Мука", "кг", 30);
+        Table& t = f().ProductsTbl;
+        const Row read = {"Мука", "кг", 30.0, Value()};
+        std::vector<Row> inserts;
+        for (int i = 0; i < 20; ++i)
+            inserts.push_back({QString("Продукт %1").arg(i), "г", double(i), Value()});
+        if (stop == "required")
+            inserts[10][2] = Value();
+        std::vector<Table::RowUpdate> updates = {
+            {stop == "row" ? 6 : 0, read, {"Мука", "г", 31.0, Value()}}};
+        if (stop == "conflict")
+            QVERIFY(sqlOn(t.fileName(), "UPDATE Products SET Price = 29"));
+        const QStringList before = storedProducts(f().tablesDir());
+        int calls = 0;
+        const QString got = errorOf([&] {
+            QVERIFY(!t.storeRows(inserts, updates, [&](int done) {
+                ++calls;
+                return stop != "progress" || done < 15;
+            }));
+        });
+        QVERIFY2(error.isEmpty() ? got.isEmpty() : got.contains(error), qPrintable(got));
+        QCOMPARE(storedProducts(f().tablesDir()), before);
+        QCOMPARE(column(t, "Name"), QStringList{"Мука"});
+        if (stop == "progress")
+            QCOMPARE(calls, 15);
+        // And the same batch, unhindered, stores every row.
+        if (stop == "conflict")
+            updates[0].read[2] = 29.0;
+        if (stop == "required")
+            inserts[10][2] = 10.0;
+        if (stop == "row")
+            updates[0].row = 0;
+        QVERIFY(t.storeRows(inserts, updates));
+        QCOMPARE(storedProducts(f().tablesDir()).size(), 21);
+        QCOMPARE(storedProducts(f().tablesDir()).first(), QString("Мука|г|31"));
+    }
+
+    void badFilesStoreNothing_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11)
+                                << "Это не текстовый файл CSV";
+        QTest::newRow("empty") << QByteArray() << "Файл пуст";
+        QTest::newRow("one column") << QByteArray("Название\nМука\n") << "один столбец";
+    }
+
+    void badFilesStoreNothing() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        addProduct(f(), "Мука", "кг", 30);
+        const QString path = out.filePath("bad.csv");
+        writeFile(path, file);
+        DialogAnswerer answer(path, "AddAndUpdateButton");
+        BoxAnswerer box("OK");
+        QVERIFY(!f().importProductsCsv(path));
+        QCOMPARE(answer.summaries.size(), 0);
+        QCOMPARE(box.count(), 1);
+        QVERIFY2(box.texts.first().contains(reason), qPrintable(box.texts.first()));
+        QCOMPARE(storedProducts(f().tablesDir()), QStringList{"Мука|кг|30"});
+    }
+
+    void exportReadsBackUnchanged() {
+        addRow(
+            f().ProductsTbl,
+            {{"Name", "Соль, мелкая"}, {"Unit", "г"}, {"Price", 0.1 + 0.2}, {"Energy", Value()}});
+        addRow(f().ProductsTbl, {{"Name", "Сода \"Экстра\""},
+                                 {"Unit", "уп"},
+                                 {"Price", 12.34},
+                                 {"Energy", std::int32_t(5)}});
+        addRow(f().ProductsTbl,
+               {{"Name", "Перец; молотый"}, {"Unit", "мг"}, {"Price", 1e-7}, {"Energy", Value()}});
+        const QString path = out.filePath("Продукты.csv");
+        {
+            DialogAnswerer answer(path, "CancelButton");
+            menuItem("ExportProductsAction");
+            QCOMPARE(answer.files, 1);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QChar list = f().decimalSeparator() == ',' ? ';' : ',';
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+        QCOMPARE(exported::splitCsv(lines[0], list),
+                 QStringList({"Название", "Единица", "Цена", "Калории"}));
+        QCOMPARE(lines.size(), 5); // and the empty rest after the last line end
+
+        DialogAnswerer answer(path, "CancelButton");
+        menuItem("ImportProductsAction");
+        QCOMPARE(answer.summaries.size(), 1);
+        QVERIFY2(answer.summaries.first().contains(
+                     "Добавятся: 0. Изменятся: 0. Без изменений: 3. Отказано: 0."),
+                 qPrintable(answer.summaries.first()));
+        QCOMPARE(answer.addOnly, QList<bool>{false});
+        QCOMPARE(answer.addAndUpdate, QList<bool>{false});
+    }
+
+    void dishExportHoldsItsIngredients() {
+        addProduct(f(), "Мука", "кг", 30);
+        addProduct(f(), "Молоко", "л", 25.5);
+        addDish(f(), "Блины", 4, "второе");
+        addIngredient(f(), "Блины", "Мука", 0.5);
+        addIngredient(f(), "Блины", "молоко", 1);
+        addIngredient(f(), "Блины", "Сахар", 0.05);
+        f().DishesTbl.first();
+        const QString path = out.filePath("Блины.csv");
+        {
+            DialogAnswerer answer(path, "CancelButton");
+            menuItem("ExportDishAction");
+            QCOMPARE(answer.files, 1);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QString dec = f().decimalSeparator();
+        const QString list = dec == "," ? ";" : ",";
+        QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+        QCOMPARE(lines.takeLast(), QString());
+        const QStringList expected = {
+            "Рецепт: Блины",
+            QString("Блюдо") + list + "Блины",
+            QString("Порции") + list + "4",
+            QString("Категория") + list + "второе",
+            "",
+            QStringList{"Продукт", "Количество", "Ед."}.join(list),
+            QStringList{"Мука", QString("0") + dec + "5", "кг"}.join(list),
+            QStringList{"молоко", "1", "л"}.join(list),
+            QStringList{"Сахар", QString("0") + dec + "05", ""}.join(list)};
+        QCOMPARE(lines, expected);
+    }
+
+    void noDishNoExport() {
+        DialogAnswerer answer(out.filePath("none.csv"), "CancelButton");
+        BoxAnswerer box("OK");
+        menuItem("ExportDishAction");
+        QCOMPARE(box.count(), 1);
+        QVERIFY2(box.texts.first().startsWith("Нет блюда для экспорта"),
+                 qPrintable(box.texts.first()));
+        QCOMPARE(answer.files, 0);
+        QVERIFY(!QFile::exists(out.filePath("none.csv")));
+    }
+
+    void ingredientOfAMissingProductIsMarked() {
+        addProduct(f(), "Мука", "кг", 30);
+        addProduct(f(), "Соль", "кг", 10);
+        addDish(f(), "Блины", 4, "второе");
+        addIngredient(f(), "Блины", "Мука", 0.5);
+        addIngredient(f(), "Блины", "соль", 0.01);
+        f().DishesTbl.first();
+        QAbstractItemModel* ingredients = w->grid("DBGrid3")->model();
+        QCOMPARE(ingredients->rowCount(), 2);
+        QCOMPARE(markOf(0), QString());
+        QCOMPARE(markOf(1), QString());
+        QVERIFY(!ingredients->index(0, 0).data(Qt::BackgroundRole).isValid());
+
+        QSignalSpy repaints(ingredients, &QAbstractItemModel::dataChanged);
+        selectProduct("Мука");
+        renameCurrentProduct("Мука в/с");
+        QVERIFY(!repaints.isEmpty());
+        QVERIFY2(markOf(0).contains("Продукта «Мука» нет в каталоге"), qPrintable(markOf(0)));
+        QCOMPARE(markOf(1), QString());
+        for (int c = 0; c < ingredients->columnCount(); ++c) {
+            QCOMPARE(ingredients->index(0, c).data(Qt::BackgroundRole).value<QBrush>().color(),
+                     QColor(255, 220, 220));
+            QCOMPARE(ingredients->index(0, c).data(Qt::ForegroundRole).value<QBrush>().color(),
+                     QColor(139, 0, 0));
+        }
+        // The data is as it was: the row still names Мука.
+        QCOMPARE(allIngredients(f().tablesDir()), QStringList({"Блины/Мука", "Блины/соль"}));
+
+        // Back under its name (in another letter case, as the estimate finds it): unmarked.
+        renameCurrentProduct("МУКА");
+        QCOMPARE(markOf(0), QString());
+        QVERIFY(!ingredients->index(0, 1).data(Qt::BackgroundRole).isValid());
+
+        // Deleted, then imported back.
+        selectProduct("Соль");
+        {
+            BoxAnswerer box("OK");
+            QTest::mouseClick(
+                w->get<DBNavigator>("DBNavigator3")->button(DBNavigator::Button::Delete),
+                Qt::LeftButton);
+            QCOMPARE(box.count(), 1);
+        }
+        QVERIFY2(markOf(1).contains("Продукта «соль» нет в каталоге"), qPrintable(markOf(1)));
+        const QString path = out.filePath("salt.csv");
+        writeFile(path, "Название;Ед.;Цена\nСОЛЬ;кг;10\n");
+        DialogAnswerer answer(path, "AddOnlyButton");
+        QVERIFY(f().importProductsCsv(path));
+        QCOMPARE(markOf(1), QString());
+        QCOMPARE(markOf(0), QString());
+    }
+};
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"
