@@ -31,6 +31,10 @@ void TMainForm::Button1Click() {
     ReportBox memo(ui->Memo1, estimate); // the box is cleared here
     estimate.begin(DishesTbl.fieldByName(QStringLiteral("Name")).asString());
 
+    // The grids and the product selector show where the walk ends, not each
+    // row on the way: each product is looked up once, by the estimate.
+    const ControlsDisabled recipesQuiet(RecipesTbl);
+    const ControlsDisabled productsQuiet(ProductsTbl);
     RecipesTbl.first();
     estimate.openList();
     const Field product = RecipesTbl.fieldByName(QStringLiteral("Product"));

@@ -273,7 +273,21 @@ void Table::removeObserver(TableObserver* observer) {
     observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
+void Table::enableControls() {
+    if (controlsDisabled_ == 0 || --controlsDisabled_ > 0 || !missed_)
+        return;
+    const TableChange::Kind kind = *missed_;
+    missed_.reset();
+    notify(kind, kind == TableChange::Kind::Current ? currentRow() : -1);
+}
+
 void Table::notify(TableChange::Kind kind, int row, int field) {
+    using K = TableChange::Kind;
+    if (controlsDisabled_ > 0 && kind != K::UpdateRecord && kind != K::FocusField) {
+        missed_ =
+            kind == K::Current && (!missed_ || *missed_ == K::Current) ? K::Current : K::Reset;
+        return;
+    }
     const auto copy = observers_;
     for (TableObserver* o : copy)
         o->tableChanged(*this, TableChange{kind, row, field});

@@ -161,6 +161,14 @@ public:
     Value postedValue(const QString& field) const;
     bool postedRowIsCurrent() const { return postedCurrent_; }
 
+    // While controls are disabled (calls nest), the controls bound to the
+    // table are not told of moves and changes, except what a post needs of
+    // them (typed text handed over, a field to focus); enabling tells them
+    // once what they missed. The table's events run as ever.
+    void disableControls() { ++controlsDisabled_; }
+    void enableControls();
+    bool controlsDisabled() const { return controlsDisabled_ > 0; }
+
     void addObserver(TableObserver* observer);
     void removeObserver(TableObserver* observer);
 
@@ -218,4 +226,19 @@ private:
     bool postedCurrent_ = false;
 
     std::vector<TableObserver*> observers_;
+    int controlsDisabled_ = 0;
+    std::optional<TableChange::Kind> missed_; // Current, or Reset when more was missed
+};
+
+// Controls disabled for a scope: a walk over the rows that the grids and
+// selectors bound to the table need not follow row by row.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(Table& table) : table_(table) { table_.disableControls(); }
+    ~ControlsDisabled() { table_.enableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    Table& table_;
 };
