@@ -80,14 +80,15 @@ void ensure(const QString& base, const DatasetSize& size) {
         for (int k = 0; k < perDish; ++k)
             lines.push_back({k % 5 == 0 ? dishes[size_t(j)].toLower() : dishes[size_t(j)],
                              someProduct(k), 0.05 * double(1 + rng() % 40)});
-    std::shuffle(lines.begin(), lines.end(), rng);
-    // The dishes the measurements use, with rows of their own at the end.
+    // The dishes the measurements use: their rows are shuffled in with the
+    // others, so that reading them costs what reading any dish costs.
     std::vector<std::pair<QString, int>> special{{banquet(), 50}, {holiday(), 20}};
     for (int n = 0; n < specialDishes; ++n)
         special.emplace_back(feast(n), 20);
     for (const auto& [name, count] : special)
         for (int k = 0; k < count; ++k)
             lines.push_back({name, productName(k * 7 % size.products), 0.5});
+    std::shuffle(lines.begin(), lines.end(), rng);
 
     auto fill = [&](const QString& file, const QString& sql, auto&& rows) {
         sql::Connection conn(file, sql::Connection::Mode::OpenExisting);
