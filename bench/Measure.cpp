@@ -52,6 +52,10 @@ void untilPainted(QWidget* widget) {
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents();
     }
+    // A change the platform did not schedule a paint for is painted at
+    // once: every run measured includes its paint.
+    if (!watch.painted)
+        widget->repaint();
     widget->removeEventFilter(&watch);
 }
 

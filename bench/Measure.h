@@ -18,8 +18,8 @@ Stats timeMs(int reps, const std::function<void(int)>& work,
 // The same for times taken elsewhere (another process's, each in milliseconds).
 Stats of(std::vector<double> times);
 
-// Runs the events at hand until `widget` has painted (or nothing more is
-// pending): what the user waits for after a key or a click.
+// Runs the events at hand until `widget` has painted (and paints it when no
+// paint came): what the user waits for after a key or a click.
 void untilPainted(QWidget* widget);
 
 // The process's peak resident memory so far, in MiB.

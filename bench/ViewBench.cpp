@@ -22,7 +22,7 @@ namespace viewbench {
 namespace {
 
 // The first letters of the catalogue's names, in turn.
-const QString letters = QStringLiteral("мяскгрлчтпбо");
+const QString letters = QStringLiteral("мяскгрлчтпв");
 
 void typeKey(QWidget* w, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
@@ -54,6 +54,9 @@ std::unique_ptr<QComboBox> stockBox(const QStringList& names) {
     view->setUniformItemSizes(true);
     box->setView(view);
     box->setModel(new QStringListModel(names, box.get()));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    box->resize(box->sizeHint());
     box->show();
     if (!QTest::qWaitForWindowExposed(box.get()))
         qFatal("the stock box did not show");

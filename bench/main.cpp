@@ -118,6 +118,9 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
                        measure::untilPainted(floor.boxView());
                    })};
 
+    // Every run stores a value the row does not hold yet (SQLite writes no
+    // page whose bytes stay the same): "Банкет" starts with 1 portion,
+    // "Праздник" with 2.
     std::vector<double> oursWritten, floorWritten;
     double before = 0;
     rows << Result{"store a row",
@@ -131,11 +134,11 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
                        [&](int i) {
                            locate(form.DishesTbl, dataset::banquet());
                            form.DishesTbl.edit();
-                           form.DishesTbl.fieldByName("Portions").setValue(std::int32_t(2 + i % 7));
+                           form.DishesTbl.fieldByName("Portions").setValue(std::int32_t(3 + i % 7));
                        }),
                    measure::timeMs(reps, [&](int i) {
                        before = bytesWritten();
-                       floor.storePortions(dataset::holiday(), 2 + i % 7);
+                       floor.storePortions(dataset::holiday(), 3 + i % 7);
                        floorWritten.push_back((bytesWritten() - before) / 1024.0);
                    })};
     rows << Result{"store a row: written (journal and file)", measure::of(oursWritten),
