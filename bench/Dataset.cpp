@@ -80,14 +80,15 @@ void ensure(const QString& base, const DatasetSize& size) {
         for (int k = 0; k < perDish; ++k)
             lines.push_back({k % 5 == 0 ? dishes[size_t(j)].toLower() : dishes[size_t(j)],
                              someProduct(k), 0.05 * double(1 + rng() % 40)});
-    std::shuffle(lines.begin(), lines.end(), rng);
-    // The dishes the measurements use, with rows of their own at the end.
+    // The dishes the measurements use: their rows are shuffled in with the
+    // others, so that reading them costs what reading any dish costs.
     std::vector<std::pair<QString, int>> special{{banquet(), 50}, {holiday(), 20}};
     for (int n = 0; n < specialDishes; ++n)
         special.emplace_back(feast(n), 20);
     for (const auto& [name, count] : special)
         for (int k = 0; k < count; ++k)
             lines.push_back({name, productName(k * 7 % size.products), 0.5});
+    std::shuffle(lines.begin(), lines.end(), rng);
 
     auto fill = [&](const QString& file, const QString& sql, auto&& rows) {
         sql::Connection conn(file, sql::Connection::Mode::OpenExisting);
@@ -97,39 +98,48 @@ void ensure(const QString& base, const DatasetSize& size) {
         rows(st);
         tx.commit();
     };
-    fill(tables + "/Products.db", "INSERT INTO Products VALUES (?1, ?2, ?3, ?4)", [&](auto& st) {
-        const char* units[] = {"л", "мл", "мг", "г", "кг", "шт", "уп"};
-        for (int i = 0; i < size.products; ++i) {
-            st.reset();
-            st.bind(1, productName(i));
-            st.bind(2, QString::fromUtf8(units[i % 7]));
-            st.bind(3, double(1 + rng() % 50000) / 100.0);
-            st.bind(4, std::int32_t(rng() % 900));
-            st.run();
-        }
-    });
-    fill(tables + "/Dishes.db", "INSERT INTO Dishes VALUES (?1, ?2, ?3)", [&](auto& st) {
-        auto add = [&](const QString& name, int i) {
-            st.reset();
-            st.bind(1, name);
-            st.bind(2, std::int32_t(1 + i % 12));
-            st.bind(3, QString::fromUtf8(categories[i % 5]));
-            st.run();
-        };
-        for (int j = 0; j < size.dishes; ++j)
-            add(dishes[size_t(j)], j);
-        for (size_t s = 0; s < special.size(); ++s)
-            add(special[s].first, int(s));
-    });
-    fill(tables + "/Recipes.db", "INSERT INTO Recipes VALUES (?1, ?2, ?3)", [&](auto& st) {
-        for (const Line& l : lines) {
-            st.reset();
-            st.bind(1, l.dish);
-            st.bind(2, l.product);
-            st.bind(3, l.count);
-            st.run();
-        }
-    });
+    fill(tables + "/Products.db",
+         "INSERT INTO Products (Name, Unit, Price, Energy, Name_key) VALUES (?1, ?2, ?3, ?4, ?5)",
+         [&](auto& st) {
+             const char* units[] = {"л", "мл", "мг", "г", "кг", "шт", "уп"};
+             for (int i = 0; i < size.products; ++i) {
+                 st.reset();
+                 st.bind(1, productName(i));
+                 st.bind(5, sql::fold(productName(i)));
+                 st.bind(2, QString::fromUtf8(units[i % 7]));
+                 st.bind(3, double(1 + rng() % 50000) / 100.0);
+                 st.bind(4, std::int32_t(rng() % 900));
+                 st.run();
+             }
+         });
+    fill(tables + "/Dishes.db",
+         "INSERT INTO Dishes (Name, Portions, Category, Category_key) VALUES (?1, ?2, ?3, ?4)",
+         [&](auto& st) {
+             auto add = [&](const QString& name, int i) {
+                 st.reset();
+                 st.bind(1, name);
+                 st.bind(2, std::int32_t(1 + i % 12));
+                 st.bind(3, QString::fromUtf8(categories[i % 5]));
+                 st.bind(4, sql::fold(QString::fromUtf8(categories[i % 5])));
+                 st.run();
+             };
+             for (int j = 0; j < size.dishes; ++j)
+                 add(dishes[size_t(j)], j);
+             for (size_t s = 0; s < special.size(); ++s)
+                 add(special[s].first, int(s));
+         });
+    fill(tables + "/Recipes.db",
+         "INSERT INTO Recipes (Dish, Product, Count, Dish_key) VALUES (?1, ?2, ?3, ?4)",
+         [&](auto& st) {
+             for (const Line& l : lines) {
+                 st.reset();
+                 st.bind(1, l.dish);
+                 st.bind(2, l.product);
+                 st.bind(3, l.count);
+                 st.bind(4, sql::fold(l.dish));
+                 st.run();
+             }
+         });
 }
 
 } // namespace dataset

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QtTest>
 
 #include "Money.h"
 #include "Report.h"
@@ -15,17 +16,22 @@ Floor::Floor(const QString& tablesDir)
 void Floor::showBox() {
     window_ = std::make_unique<QWidget>();
     auto* layout = new QHBoxLayout(window_.get());
+    dishGrid_ = new QTableView(window_.get());
+    dishRows_ = new QStandardItemModel(0, 3, dishGrid_);
+    dishGrid_->setModel(dishRows_);
     grid_ = new QTableView(window_.get());
     rows_ = new QStandardItemModel(0, 2, grid_);
     grid_->setModel(rows_);
     box_ = new QPlainTextEdit(window_.get());
     box_->setReadOnly(true);
     box_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(dishGrid_);
     layout->addWidget(grid_);
     layout->addWidget(box_);
-    window_->resize(700, 400);
+    window_->resize(900, 400);
     window_->show();
-    QApplication::processEvents();
+    if (!QTest::qWaitForWindowExposed(window_.get()))
+        qFatal("the floor's window did not show");
 }
 
 std::unique_ptr<sql::Connection> Floor::open(const QString& file) {
@@ -39,8 +45,9 @@ void Floor::startUp(const QString& tablesDir, std::unique_ptr<QMainWindow>& wind
     Ui::TMainForm ui;
     ui.setupUi(window.get());
     Floor f(tablesDir);
+    // The header and the schema: what opening a file reads at once.
     for (sql::Connection* c : {f.products_.get(), f.dishes_.get(), f.recipes_.get()}) {
-        sql::Statement check(*c, "PRAGMA quick_check");
+        sql::Statement check(*c, "SELECT count(*) FROM sqlite_schema");
         check.step();
     }
     for (auto [conn, table] :
@@ -53,14 +60,19 @@ void Floor::startUp(const QString& tablesDir, std::unique_ptr<QMainWindow>& wind
     sql::Statement first(*f.dishes_, "SELECT Name FROM Dishes ORDER BY Name LIMIT 1");
     if (first.step()) {
         sql::Statement lines(
-            *f.recipes_,
-            "SELECT Product, Count FROM Recipes WHERE casefold(Dish) = ?1 ORDER BY rowid");
+            *f.recipes_, "SELECT Product, Count FROM Recipes WHERE Dish_key = ?1 ORDER BY rowid");
         lines.bind(1, sql::fold(first.text(0)));
         while (lines.step()) {
         }
     }
     window->show();
-    QApplication::processEvents();
+}
+
+sql::Statement& Floor::prepared(Slot& slot, sql::Connection& conn, const char* text) {
+    if (!slot)
+        slot = std::make_unique<sql::Statement>(conn, QString::fromUtf8(text));
+    slot->reset();
+    return *slot;
 }
 
 QStringList Floor::dishNames() {
@@ -72,14 +84,17 @@ QStringList Floor::dishNames() {
 }
 
 QStringList Floor::switchTo(const QString& name) {
-    sql::Statement dish(*dishes_, "SELECT Name, Portions, Category FROM Dishes WHERE Name = ?1");
+    sql::Statement& dish =
+        prepared(dishSt_, *dishes_, "SELECT Name, Portions, Category FROM Dishes WHERE Name = ?1");
     dish.bind(1, name);
     QStringList out;
     if (!dish.step())
         return out;
-    sql::Statement lines(
-        *recipes_, "SELECT Product, Count FROM Recipes WHERE casefold(Dish) = ?1 ORDER BY rowid");
+    sql::Statement& lines =
+        prepared(linesSt_, *recipes_,
+                 "SELECT Product, Count FROM Recipes WHERE Dish_key = ?1 ORDER BY rowid");
     lines.bind(1, sql::fold(dish.text(0)));
+    dish.reset(); // no statement holds its file's read lock between calls
     while (lines.step())
         out << lines.text(0) << QString::number(lines.real(1));
     if (rows_) {
@@ -91,19 +106,61 @@ QStringList Floor::switchTo(const QString& name) {
     return out;
 }
 
+QWidget* Floor::dishesView() const {
+    return dishGrid_->viewport();
+}
+QWidget* Floor::rowsView() const {
+    return grid_->viewport();
+}
+QWidget* Floor::boxView() const {
+    return box_->viewport();
+}
+
+void Floor::showCategory(const QString& category) {
+    sql::Statement& ids = prepared(
+        categorySt_, *dishes_, "SELECT rowid FROM Dishes WHERE Category_key = ?1 ORDER BY Name");
+    ids.bind(1, sql::fold(category));
+    std::vector<sqlite3_int64> view;
+    while (ids.step())
+        view.push_back(ids.int64(0));
+    sql::Statement& row = prepared(dishRowSt_, *dishes_,
+                                   "SELECT Name, Portions, Category FROM Dishes WHERE rowid = ?1");
+    dishRows_->setRowCount(0);
+    const int screen = std::max(1, dishGrid_->viewport()->height() / 20);
+    QString first;
+    for (size_t i = 0; i < view.size() && int(i) < screen; ++i) {
+        row.reset();
+        row.bindInt64(1, view[i]);
+        if (!row.step())
+            continue;
+        if (i == 0)
+            first = row.text(0);
+        dishRows_->appendRow({new QStandardItem(row.text(0)),
+                              new QStandardItem(QString::number(row.int64(1))),
+                              new QStandardItem(row.text(2))});
+    }
+    row.reset();
+    dishGrid_->setCurrentIndex(dishRows_->index(0, 0));
+    switchTo(first);
+}
+
 QStringList Floor::estimate(const QString& name) {
-    sql::Statement dish(*dishes_, "SELECT Name, Portions FROM Dishes WHERE Name = ?1");
+    sql::Statement& dish =
+        prepared(dishSt_, *dishes_, "SELECT Name, Portions, Category FROM Dishes WHERE Name = ?1");
     dish.bind(1, name);
     dish.step();
     const int batches = estimate::batchCount(std::int32_t(dish.int64(1)), 10);
     QStringList report{estimate::report::dishLine(dish.text(0)),
                        estimate::report::portionsLine(10, batches), QString()};
-    sql::Statement lines(
-        *recipes_, "SELECT Product, Count FROM Recipes WHERE casefold(Dish) = ?1 ORDER BY rowid");
-    lines.bind(1, sql::fold(name));
-    sql::Statement product(
-        *products_,
-        "SELECT Name, Unit, Price FROM Products WHERE casefold(Name) = ?1 ORDER BY Name LIMIT 1");
+    const QString dishName = dish.text(0);
+    dish.reset();
+    sql::Statement& lines =
+        prepared(linesSt_, *recipes_,
+                 "SELECT Product, Count FROM Recipes WHERE Dish_key = ?1 ORDER BY rowid");
+    lines.bind(1, sql::fold(dishName));
+    sql::Statement& product = prepared(
+        productSt_, *products_,
+        "SELECT Name, Unit, Price FROM Products WHERE Name_key = ?1 ORDER BY Name LIMIT 1");
     estimate::Ticks total = 0;
     while (lines.step()) {
         product.reset();
@@ -116,6 +173,8 @@ QStringList Floor::estimate(const QString& name) {
         report << estimate::report::ingredientLine(product.text(0), quantity, product.text(1), cost,
                                                    '.');
     }
+    product.reset();
+    lines.reset();
     report << QString() << estimate::report::totalLine(total, '.');
     if (box_)
         box_->setPlainText(report.join(u'\n'));
@@ -124,8 +183,7 @@ QStringList Floor::estimate(const QString& name) {
 
 namespace {
 // One statement with its values, as one durable transaction.
-void commit(sql::Connection& conn, const char* text, const QList<Value>& values) {
-    sql::Statement st(conn, QString::fromUtf8(text));
+void commit(sql::Connection& conn, sql::Statement& st, const QList<Value>& values) {
     for (qsizetype i = 0; i < values.size(); ++i)
         st.bind(int(i) + 1, values[i]);
     sql::Transaction tx(conn);
@@ -135,17 +193,25 @@ void commit(sql::Connection& conn, const char* text, const QList<Value>& values)
 } // namespace
 
 void Floor::storePortions(const QString& dish, int portions) {
-    commit(*dishes_, "UPDATE Dishes SET Portions = ?1 WHERE Name = ?2",
+    commit(*dishes_,
+           prepared(portionsSt_, *dishes_, "UPDATE Dishes SET Portions = ?1 WHERE Name = ?2"),
            {std::int32_t(portions), dish});
 }
 
 void Floor::deleteDish(const QString& dish) {
-    commit(*recipes_, "DELETE FROM Recipes WHERE casefold(Dish) = ?1", {sql::fold(dish)});
-    commit(*dishes_, "DELETE FROM Dishes WHERE Name = ?1", {dish});
+    commit(*recipes_,
+           prepared(deleteLinesSt_, *recipes_, "DELETE FROM Recipes WHERE Dish_key = ?1"),
+           {sql::fold(dish)});
+    commit(*dishes_, prepared(deleteDishSt_, *dishes_, "DELETE FROM Dishes WHERE Name = ?1"),
+           {dish});
 }
 
 void Floor::renameDish(const QString& from, const QString& to) {
-    commit(*dishes_, "UPDATE Dishes SET Name = ?2 WHERE Name = ?1", {from, to});
-    commit(*recipes_, "UPDATE Recipes SET Dish = ?2 WHERE casefold(Dish) = ?1",
-           {sql::fold(from), to});
+    commit(*dishes_,
+           prepared(renameDishSt_, *dishes_, "UPDATE Dishes SET Name = ?2 WHERE Name = ?1"),
+           {from, to});
+    commit(*recipes_,
+           prepared(renameLinesSt_, *recipes_,
+                    "UPDATE Recipes SET Dish = ?2, Dish_key = ?3 WHERE Dish_key = ?1"),
+           {sql::fold(from), to, sql::fold(to)});
 }

@@ -17,13 +17,20 @@ public:
     explicit Floor(const QString& tablesDir);
 
     // Makes and shows the same window without its data; opens the three files,
-    // checks them, reads the first screen of products and dishes and the first
-    // dish's ingredient rows.
+    // checks their headers and schemas, reads the first screen of products and
+    // dishes and the first dish's ingredient rows. The paint is the caller's.
     static void startUp(const QString& tablesDir, std::unique_ptr<QMainWindow>& window);
     // The dish names in name order, as a grid of dishes holds them.
     QStringList dishNames();
     // Reads a dish and its ingredient rows, and shows them in a stock table view.
     QStringList switchTo(const QString& dish);
+    // The dishes of a category in name order, as a filtered grid holds them:
+    // every id, the first screen shown in a stock table view, and the first
+    // dish's ingredient rows.
+    void showCategory(const QString& category);
+    QWidget* dishesView() const;
+    QWidget* rowsView() const;
+    QWidget* boxView() const;
     // The report of one dish for ten persons, shown in a text box.
     QStringList estimate(const QString& dish);
     // The window part of the work, with stock widgets: a grid for the
@@ -35,9 +42,17 @@ public:
 
 private:
     static std::unique_ptr<sql::Connection> open(const QString& file);
+    // A statement prepared at its first use and kept; reset before each use.
+    using Slot = std::unique_ptr<sql::Statement>;
+    static sql::Statement& prepared(Slot& slot, sql::Connection& conn, const char* text);
     std::unique_ptr<sql::Connection> products_, dishes_, recipes_;
     std::unique_ptr<QWidget> window_;
     QPlainTextEdit* box_ = nullptr;
     QTableView* grid_ = nullptr;
     QStandardItemModel* rows_ = nullptr;
+    QTableView* dishGrid_ = nullptr;
+    QStandardItemModel* dishRows_ = nullptr;
+    // After the connections: the statements go first.
+    Slot dishSt_, linesSt_, productSt_, categorySt_, dishRowSt_, portionsSt_, deleteLinesSt_,
+        deleteDishSt_, renameDishSt_, renameLinesSt_;
 };

@@ -62,8 +62,8 @@ Floor::Floor(const QString& tablesDir)
 QStringList Floor::shoppingList(const QStringList& menu, int persons, QPlainTextEdit* box) {
     // Each dish's portions and rows, then every product wanted in one statement.
     sql::Statement dish(dishes_, "SELECT Portions FROM Dishes WHERE Name = ?1");
-    sql::Statement lines(
-        recipes_, "SELECT Product, Count FROM Recipes WHERE casefold(Dish) = ?1 ORDER BY rowid");
+    sql::Statement lines(recipes_,
+                         "SELECT Product, Count FROM Recipes WHERE Dish_key = ?1 ORDER BY rowid");
     struct Row {
         QString folded;
         double quantity;
@@ -89,7 +89,7 @@ QStringList Floor::shoppingList(const QStringList& menu, int persons, QPlainText
     for (const QString& name : wanted)
         names.append(name);
     sql::Statement product(products_, "SELECT p.Name, p.Unit, p.Price FROM json_each(?1) AS j "
-                                      "CROSS JOIN Products AS p ON casefold(p.Name) = j.value");
+                                      "CROSS JOIN Products AS p ON p.Name_key = j.value");
     product.bind(1, QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact)));
     struct Product {
         QString name, unit;

@@ -11,113 +11,145 @@
 #include "FoodMain.h"
 #include "Measure.h"
 #include "MenuBench.h"
+#include "Rows.h"
+#include "StartBench.h"
+#include "ViewBench.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextStream>
 #include <cstdio>
 
 namespace {
-
-struct Result {
-    QString op;
-    double ours;
-    double floor;
-};
-
-const QStringList operations = {"start-up",
-                                "switch dish",
-                                "estimate (50 rows)",
-                                "store a row",
-                                "delete dish (20 rows)",
-                                "rename dish (20 rows)",
-                                "menu (100 dishes x 50 rows)"};
 
 void locate(Table& t, const QString& name) {
     if (!t.locate("Name", name, false))
         qFatal("no row %s", qPrintable(name));
 }
 
-QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
-    // The measurements change the tables: they work on a fresh copy each run.
-    const QString pristine = QDir(dataDir).filePath(size.name + "/pristine");
-    const QString base = QDir(dataDir).filePath(size.name + "/run");
-    QDir().mkpath(pristine);
-    std::fprintf(stderr, "%s: preparing the tables...\n", qPrintable(size.name));
-    dataset::ensure(pristine, size);
+// What this process has handed to write() so far, in bytes: the journal and
+// the file together.
+double bytesWritten() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toDouble();
+    return 0;
+}
+
+// A fresh copy of the pristine tables under base/Tables.
+QString copyTables(const QString& pristine, const QString& base) {
     QDir(base).removeRecursively();
     QDir().mkpath(base + "/Tables");
     for (const char* file : {"Products.db", "Dishes.db", "Recipes.db"})
         QFile::copy(pristine + "/Tables/" + file, base + "/Tables/" + file);
-    const QString tables = base + "/Tables";
-    const int reps = size.name == u"huge" ? 9 : 15;
-    const int startReps = size.name == u"huge" ? 3 : 7;
+    return base + "/Tables";
+}
+
+QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
+    // The measurements change the tables: they work on a fresh copy each run.
+    const QString pristine = QDir(dataDir).filePath(size.name + "/pristine");
+    const QString base = QDir(dataDir).filePath(size.name + "/run");
+    const QString tables = copyTables(pristine, base);
+    const bool huge = size.name == u"huge";
+    const int reps = huge ? 9 : 15;
     QList<Result> rows;
     std::fprintf(stderr, "%s: measuring...\n", qPrintable(size.name));
 
-    std::unique_ptr<TMainForm> starting;
-    const double startOurs = measure::medianMs(
-        startReps,
-        [&](int) {
-            starting = std::make_unique<TMainForm>(base);
-            starting->show();
-            QApplication::processEvents();
-        },
-        [&](int) { starting.reset(); });
-    starting.reset();
-    std::unique_ptr<QMainWindow> bare;
-    rows << Result{
-        operations[0], startOurs,
-        measure::medianMs(
-            startReps, [&](int) { Floor::startUp(tables, bare); }, [&](int) { bare.reset(); })};
-    bare.reset();
-
     TMainForm form(base);
-    form.show();
+    form.showMaximized();
+    QApplication::processEvents();
+    form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
     QApplication::processEvents();
     Floor floor(tables);
     floor.showBox();
     const int dishCount = form.DishesTbl.rowCount();
     const QStringList names = floor.dishNames();
-    auto* ingredients = form.findChild<QAbstractItemView*>("DBGrid3")->model();
-    rows << Result{operations[1],
-                   measure::medianMs(reps,
-                                     [&](int i) {
-                                         form.DishesTbl.moveToRow((i * 7919 + 13) % dishCount);
-                                         for (int r = 0; r < ingredients->rowCount(); ++r)
-                                             for (int c = 0; c < ingredients->columnCount(); ++c)
-                                                 ingredients->index(r, c).data();
-                                     }),
-                   measure::medianMs(
-                       reps, [&](int i) { floor.switchTo(names[(i * 7919 + 13) % dishCount]); })};
+    QWidget* ingredients = form.findChild<QAbstractItemView*>("DBGrid3")->viewport();
+    rows << Result{"switch dish, to the paint",
+                   measure::timeMs(reps,
+                                   [&](int i) {
+                                       form.DishesTbl.moveToRow((i * 7919 + 13) % dishCount);
+                                       measure::untilPainted(ingredients);
+                                   }),
+                   measure::timeMs(reps, [&](int i) {
+                       floor.switchTo(names[(i * 7919 + 13) % dishCount]);
+                       measure::untilPainted(floor.rowsView());
+                   })};
+
+    auto* filter = form.findChild<QComboBox*>("ComboBox1");
+    QWidget* dishes = form.findChild<QAbstractItemView*>("DBGrid2")->viewport();
+    rows << Result{"switch category, to the paint",
+                   measure::timeMs(reps,
+                                   [&](int i) {
+                                       const int k = 1 + i % (filter->count() - 1);
+                                       filter->setCurrentIndex(k);
+                                       emit filter->activated(k);
+                                       measure::untilPainted(dishes);
+                                   }),
+                   measure::timeMs(reps, [&](int i) {
+                       floor.showCategory(filter->itemText(1 + i % (filter->count() - 1)));
+                       measure::untilPainted(floor.dishesView());
+                   })};
+    filter->setCurrentIndex(0);
+    emit filter->activated(0);
+    QApplication::processEvents();
 
     auto* button = form.findChild<QPushButton*>("Button1");
-    rows << Result{operations[2],
-                   measure::medianMs(
-                       reps, [&](int) { button->click(); },
+    QWidget* memo = form.findChild<QPlainTextEdit*>("Memo1")->viewport();
+    rows << Result{"estimate (50 rows), to the paint",
+                   measure::timeMs(
+                       reps,
+                       [&](int) {
+                           button->click();
+                           measure::untilPainted(memo);
+                       },
                        [&](int) { locate(form.DishesTbl, dataset::banquet()); }),
-                   measure::medianMs(reps, [&](int) { floor.estimate(dataset::banquet()); })};
+                   measure::timeMs(reps, [&](int) {
+                       floor.estimate(dataset::banquet());
+                       measure::untilPainted(floor.boxView());
+                   })};
 
-    rows << Result{operations[3],
-                   measure::medianMs(
-                       reps, [&](int) { form.DishesTbl.post(); },
+    // Every run stores a value the row does not hold yet (SQLite writes no
+    // page whose bytes stay the same): "Банкет" starts with 1 portion,
+    // "Праздник" with 2.
+    std::vector<double> oursWritten, floorWritten;
+    double before = 0;
+    rows << Result{"store a row",
+                   measure::timeMs(
+                       reps,
+                       [&](int) {
+                           before = bytesWritten();
+                           form.DishesTbl.post();
+                           oursWritten.push_back((bytesWritten() - before) / 1024.0);
+                       },
                        [&](int i) {
                            locate(form.DishesTbl, dataset::banquet());
                            form.DishesTbl.edit();
-                           form.DishesTbl.fieldByName("Portions").setValue(std::int32_t(2 + i % 7));
+                           form.DishesTbl.fieldByName("Portions").setValue(std::int32_t(3 + i % 7));
                        }),
-                   measure::medianMs(
-                       reps, [&](int i) { floor.storePortions(dataset::holiday(), 2 + i % 7); })};
+                   measure::timeMs(reps, [&](int i) {
+                       before = bytesWritten();
+                       floor.storePortions(dataset::holiday(), 3 + i % 7);
+                       floorWritten.push_back((bytesWritten() - before) / 1024.0);
+                   })};
+    rows << Result{"store a row: written (journal and file)", measure::of(oursWritten),
+                   measure::of(floorWritten), "KiB"};
 
     const int deletes = std::min(reps, dataset::specialDishes / 2);
-    rows << Result{operations[4],
-                   measure::medianMs(
+    rows << Result{"delete dish (20 rows)",
+                   measure::timeMs(
                        deletes, [&](int) { form.DishesTbl.remove(); },
                        [&](int i) { locate(form.DishesTbl, dataset::feast(i)); }),
-                   measure::medianMs(deletes, [&](int i) {
+                   measure::timeMs(deletes, [&](int i) {
                        floor.deleteDish(dataset::feast(dataset::specialDishes / 2 + i));
                    })};
 
@@ -125,7 +157,7 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
     auto other = [](const QString& n) {
         return n == dataset::holiday() ? dataset::holiday() + " 2" : dataset::holiday();
     };
-    const double renameOurs = measure::medianMs(
+    const auto renameOurs = measure::timeMs(
         reps, [&](int) { form.DishesTbl.post(); },
         [&](int) {
             locate(form.DishesTbl, name);
@@ -133,11 +165,19 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
             form.DishesTbl.edit();
             form.DishesTbl.fieldByName("Name").setValue(name);
         });
-    const double renameFloor = measure::medianMs(reps, [&](int) {
+    const auto renameFloor = measure::timeMs(reps, [&](int) {
         floor.renameDish(name, other(name));
         name = other(name);
     });
-    rows << Result{operations[5], renameOurs, renameFloor};
+    rows << Result{"rename dish (20 rows)", renameOurs, renameFloor};
+
+    // The lookup's list, type-ahead in it, and a walk down the products grid.
+    rows << Result{"open the product lookup's list, to the paint",
+                   viewbench::lookupOpen(form, reps), viewbench::lookupOpenFloor(tables, reps)};
+    rows << Result{"type-ahead, first key, to the paint", viewbench::typeAhead(form, reps),
+                   viewbench::typeAheadFloor(tables, reps)};
+    const int steps = 200;
+    const auto walk = viewbench::gridWalk(form, steps);
 
     // A menu of 100 dishes of 50 ingredient rows each: the shopping list
     // computed and shown, once by the menu window and once with plain statements.
@@ -149,19 +189,90 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
     menubench::Floor menuFloor(tables);
     QPlainTextEdit listBox;
     listBox.show();
-    rows << Result{operations[6],
-                   measure::medianMs(reps,
-                                     [&](int) {
-                                         menuWindow.recompute();
-                                         QApplication::processEvents();
-                                     }),
-                   measure::medianMs(reps, [&](int) {
+    rows << Result{"menu (100 dishes x 50 rows)",
+                   measure::timeMs(reps,
+                                   [&](int) {
+                                       menuWindow.recompute();
+                                       QApplication::processEvents();
+                                   }),
+                   measure::timeMs(reps, [&](int) {
                        menuFloor.shoppingList(menuDishes, 10, &listBox);
                        QApplication::processEvents();
                    })};
     if (menuWindow.result().items.size() !=
         size_t(menuFloor.shoppingList(menuDishes, 10, nullptr).size() - 2))
         qFatal("the menu's list and the floor's differ");
+    // The stock grid below holds every product at once: the program's peak
+    // memory is taken before it.
+    const double peak = measure::peakMiB();
+    rows << Result{"Down in the products grid, per step, to the paint", walk,
+                   viewbench::gridWalkFloor(form, tables, steps)};
+    rows << Result{"peak memory", {peak, peak, peak}, {}, "MiB"};
+    return rows;
+}
+
+// The floor of a whole start: the same window without its data, its files
+// opened and their headers checked, painted once.
+int floorStart(const QString& tablesDir) {
+    std::unique_ptr<QMainWindow> window;
+    Floor::startUp(tablesDir, window);
+    reportFirstPaint(window.get());
+    return QApplication::exec();
+}
+
+QString cell(const measure::Stats& s, const QString& unit) {
+    const int digits = s.max >= 100 ? 0 : s.max >= 10 ? 1 : 2;
+    return QStringLiteral("%1 / %2 / %3 %4")
+        .arg(s.min, 0, 'f', digits)
+        .arg(s.median, 0, 'f', digits)
+        .arg(s.max, 0, 'f', digits)
+        .arg(unit);
+}
+
+void printRow(QTextStream& out, const QString& label, const Result& r) {
+    out << "| " << label << " | " << r.op << " | " << cell(r.ours, r.unit) << " | ";
+    if (r.floor.median > 0)
+        out << cell(r.floor, r.unit) << " | "
+            << QString::number(r.ours.median / r.floor.median, 'f', 2);
+    else
+        out << " | ";
+    out << " |\n";
+}
+
+// Runs this program again with `args`, and hands back its standard output.
+bool runChild(const QStringList& args, QByteArray* output) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    const bool ok = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit &&
+                    child.exitCode() == 0;
+    if (output)
+        *output = child.readAllStandardOutput();
+    return ok;
+}
+
+// The program's start and the floor's, as whole processes, warm and cold, on
+// a copy of the tables of their own, the program beside them as installed.
+QList<Result> startUps(const QString& dataDir, const DatasetSize& size) {
+    const QString pristine = QDir(dataDir).filePath(size.name + "/pristine");
+    const QString base = QDir(dataDir).filePath(size.name + "/start");
+    const QString tables = copyTables(pristine, base);
+    const QString program = base + "/recipes";
+    QFile::copy(QStringLiteral(RECIPES_PROGRAM), program);
+    QFile::setPermissions(program, QFile::permissions(QStringLiteral(RECIPES_PROGRAM)));
+    const QString self = QCoreApplication::applicationFilePath();
+    const QStringList floorArgs{"--floor-start", tables};
+    const int reps = size.name == u"huge" ? 5 : 9;
+    QList<Result> rows;
+    for (const bool cold : {false, true}) {
+        // One start untimed first, so that the warm runs find everything cached.
+        startbench::firstPaint(program, {}, tables, false, 1);
+        startbench::firstPaint(self, floorArgs, tables, false, 1);
+        rows << Result{cold ? "start, whole process, to the first paint, tables not cached"
+                            : "start, whole process, to the first paint",
+                       startbench::firstPaint(program, {}, tables, cold, reps),
+                       startbench::firstPaint(self, floorArgs, tables, cold, reps)};
+    }
     return rows;
 }
 
@@ -178,39 +289,48 @@ int main(int argc, char* argv[]) {
     }
     QTextStream out(stdout);
 
+    if (const auto i = args.indexOf("--generate"); i >= 0) {
+        const DatasetSize size = dataset::byName(args.value(i + 1));
+        const QString pristine = QDir(dataDir).filePath(size.name + "/pristine");
+        QDir().mkpath(pristine);
+        std::fprintf(stderr, "%s: preparing the tables...\n", qPrintable(size.name));
+        dataset::ensure(pristine, size);
+        return 0;
+    }
+    if (const auto i = args.indexOf("--floor-start"); i >= 0)
+        return floorStart(args.value(i + 1));
     if (const auto i = args.indexOf("--child"); i >= 0) {
         const QList<Result> rows = runSize(dataDir, dataset::byName(args.value(i + 1)));
         for (const Result& r : rows)
-            out << r.op << '\t' << r.ours << '\t' << r.floor << '\n';
-        out << "peak memory\t" << measure::peakMiB() << "\t0\n";
+            out << r.op << '\t' << r.unit << '\t' << r.ours.min << '\t' << r.ours.median << '\t'
+                << r.ours.max << '\t' << r.floor.min << '\t' << r.floor.median << '\t'
+                << r.floor.max << '\n';
         return 0;
     }
 
     const QStringList sizes = args.isEmpty() ? QStringList{"small", "large", "huge"} : args;
-    out << "| size | operation | program | plain SQLite | ratio |\n|---|---|---:|---:|---:|\n";
+    out << "| size | what the user does | program: min / median / max | "
+           "floor: min / median / max | ratio of medians |\n|---|---|---:|---:|---:|\n";
     out.flush();
     for (const QString& size : sizes) {
         const DatasetSize s = dataset::byName(size);
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {"--data", dataDir, "--child", size});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-            out << "| " << size << " | failed | | | |\n";
-            continue;
-        }
         const QString label =
             QString("%1 (%2 / %3 / %4)").arg(size).arg(s.products).arg(s.dishes).arg(s.ingredients);
-        for (const QString& line :
-             QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        // The tables are made in a process of their own: the one that
+        // measures never holds the memory that making them took.
+        QByteArray measured;
+        if (!runChild({"--data", dataDir, "--generate", size}, nullptr) ||
+            !runChild({"--data", dataDir, "--child", size}, &measured)) {
+            out << "| " << label << " | failed | | | |\n";
+            continue;
+        }
+        for (const Result& r : startUps(dataDir, s))
+            printRow(out, label, r);
+        for (const QString& line : QString::fromUtf8(measured).split('\n', Qt::SkipEmptyParts)) {
             const QStringList f = line.split('\t');
-            const double ours = f.value(1).toDouble(), floor = f.value(2).toDouble();
-            if (f[0] == u"peak memory")
-                out << "| " << label << " | peak memory | " << QString::number(ours, 'f', 0)
-                    << " MiB | | |\n";
-            else
-                out << "| " << label << " | " << f[0] << " | " << QString::number(ours, 'f', 2)
-                    << " ms | " << QString::number(floor, 'f', 2) << " ms | "
-                    << QString::number(ours / floor, 'f', 2) << " |\n";
+            auto at = [&](int k) { return f.value(k).toDouble(); };
+            printRow(out, label,
+                     {f.value(0), {at(2), at(3), at(4)}, {at(5), at(6), at(7)}, f.value(1)});
         }
         out.flush();
     }

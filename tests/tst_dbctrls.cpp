@@ -7,10 +7,12 @@
 #include "DBNavigator.h"
 #include "DataSource.h"
 #include "GuiHelpers.h"
+#include "ReadBatch.h"
 #include "TestUtil.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -29,6 +31,18 @@ void makeProducts(Table& t, const QString& dir, const QString& name) {
     t.create();
     t.open();
 }
+
+// The parts of a widget that were painted, from the moment it is made.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* w) { w->installEventFilter(this); }
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
 
 const QStringList productColumns = {"Name|Название продукта|272", "Unit|Ед. изм.|61|ro",
                                     "Price|Цена", "Energy|Калории"};
@@ -222,6 +236,94 @@ private slots:
 
     // The tables belong to an owner that outlives the window: after the
     // window has gone they are open, usable, and no handler of it runs.
+    // A move repaints the row marks that changed and the cells that lose
+    // and gain the current cell, not the whole grid; an edit turns the mark.
+    void moveRepaintsWhatChanged_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<int>>("marked"); // row headers repainted
+        QTest::addColumn<int>("markRow");       // where the mark is after
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<int>("untouched"); // a row whose cells are not repainted, or -1
+        QTest::newRow("down") << "down" << QList<int>{0, 1} << 1 << "▶" << 2;
+        QTest::newRow("up") << "up" << QList<int>{1, 2} << 1 << "▶" << 0;
+        QTest::newRow("edit") << "edit" << QList<int>{2} << 2 << "I" << -1;
+    }
+    void moveRepaintsWhatChanged() {
+        QFETCH(QString, action);
+        QFETCH(QList<int>, marked);
+        QFETCH(int, markRow);
+        QFETCH(QString, mark);
+        QFETCH(int, untouched);
+        DBGrid* grid = newGrid(productColumns);
+        grid->setDataSource(srcA);
+        grid->resize(500, 300);
+        top->resize(520, 320);
+        top->show();
+        QVERIFY(QTest::qWaitForWindowExposed(top.get()));
+        if (action == "up")
+            a->moveToRow(2);
+        grid->setFocus();
+        QApplication::processEvents();
+        QHeaderView* rows = grid->verticalHeader();
+        PaintLog cells(grid->viewport()), marks(rows->viewport());
+        if (action == "edit") {
+            a->moveToRow(2);
+            QApplication::processEvents();
+            marks.region = {};
+            a->edit();
+        } else {
+            QTest::keyClick(grid, action == "down" ? Qt::Key_Down : Qt::Key_Up);
+        }
+        QTRY_VERIFY(!marks.region.isEmpty());
+        QApplication::processEvents();
+        QCOMPARE(grid->indicator(markRow), mark);
+        for (int r = 0; r < a->rowCount(); ++r)
+            if (r != markRow)
+                QCOMPARE(grid->indicator(r), QString());
+        for (int r : marked) {
+            const QRect section(0, rows->sectionViewportPosition(r), rows->viewport()->width(),
+                                rows->sectionSize(r));
+            QVERIFY2(QRegion(section).subtracted(marks.region).isEmpty(),
+                     qPrintable(QString::number(r)));
+        }
+        if (untouched >= 0) {
+            QVERIFY(!cells.region.isEmpty());
+            QVERIFY(!cells.region.intersects(grid->visualRect(grid->model()->index(untouched, 0))));
+        }
+    }
+
+    // The reads of one batch share one read lock of the file, which another
+    // program's write waits for, and which the batch lets go of; inside a
+    // change being stored, and on a closed table, it begins nothing.
+    void readBatchHoldsOneReadLock() {
+        a->refresh(); // nothing read yet: the batch reads from the file
+        {
+            ReadBatch batch(a.get());
+            QVERIFY(batch.active());
+            QCOMPARE(a->rowValue(1, 0).asString(), QString("Соль"));
+            QVERIFY(!sqlOn(a->fileName(), "UPDATE Alpha SET Price = 3"));
+        }
+        QVERIFY(sqlOn(a->fileName(), "UPDATE Alpha SET Price = 3"));
+
+        bool innerActive = true;
+        a->AfterPost = [&](Table& t) { innerActive = ReadBatch(&t).active(); };
+        a->first();
+        a->edit();
+        a->fieldByName("Price").setValue(4.0);
+        a->post();
+        a->AfterPost = {};
+        QVERIFY(!innerActive);
+        // The post was stored on its own: another program can write at once.
+        QVERIFY(sqlOn(a->fileName(), "UPDATE Alpha SET Energy = 1"));
+        a->refresh();
+        a->first();
+        QCOMPARE(a->fieldByName("Price").asDouble(), 4.0);
+
+        b->close();
+        QVERIFY(!ReadBatch(b.get()).active());
+        QVERIFY(!ReadBatch(nullptr).active());
+    }
+
     void tablesOutliveTheWindow() {
         QTemporaryDir base;
         auto tables = std::make_shared<RecipeTables>();

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QListView>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
@@ -233,24 +234,47 @@ private slots:
         QCOMPARE(column(f().ProductsTbl, "Unit"), QStringList({"кг", "кг", "кг"}));
     }
 
-    // The lookup's list shows seven products at a time.
+    // The lookup's list shows seven products at a time, all of one height,
+    // and opens at the ingredient row's product, shown and selected, however
+    // far down the list it stands.
+    void lookupListShowsSevenRows_data() {
+        QTest::addColumn<int>("products");
+        QTest::addColumn<int>("picked");
+        QTest::newRow("first of a short list") << 20 << 0;
+        QTest::newRow("far down a long list") << 300 << 250;
+    }
     void lookupListShowsSevenRows() {
-        for (int i = 0; i < 20; ++i)
-            addProduct(f(), QString("Продукт %1").arg(i, 2, 10, QChar('0')), "кг", 1);
+        QFETCH(int, products);
+        QFETCH(int, picked);
+        auto name = [](int i) { return QString("Продукт %1").arg(i, 3, 10, QChar('0')); };
+        for (int i = 0; i < products; ++i)
+            addProduct(f(), name(i), "кг", 1);
         addDish(f(), "Суп", 1, "первое");
-        addIngredient(f(), "Суп", "Продукт 00", 1);
+        addIngredient(f(), "Суп", name(picked), 1);
         f().DishesTbl.first();
+        page(1);
+        QCOMPARE(lookup()->currentIndex(), picked);
         lookup()->showPopup();
-        QAbstractItemView* view = lookup()->view();
+        auto* view = qobject_cast<QListView*>(lookup()->view());
+        QVERIFY(view);
         QTRY_VERIFY(view->isVisible());
+        QVERIFY(view->uniformItemSizes());
         int whole = 0;
         for (int r = 0; r < view->model()->rowCount(); ++r) {
             const QRect rect = view->visualRect(view->model()->index(r, 0));
             if (rect.height() > 0 && view->viewport()->rect().contains(rect))
                 ++whole;
         }
+        const QModelIndex current = view->currentIndex();
+        const bool shown = view->viewport()->rect().contains(view->visualRect(current));
+        const bool selected = view->selectionModel()->isSelected(current);
         lookup()->hidePopup();
         QCOMPARE(whole, 7);
+        QCOMPARE(current.row(), picked);
+        QCOMPARE(current.data().toString(), name(picked));
+        QVERIFY(shown);
+        QVERIFY(selected);
+        QCOMPARE(currentProduct(), name(picked));
     }
 
     // A failed rename that would take the dish out of the category shown: the

@@ -54,7 +54,9 @@ void TMainForm::ComboBox2Change() {
 }
 
 void TMainForm::ProductsTblAfterScroll(Table&) {
-    ui->ComboBox3->setCurrentIndex(-1);
+    // Only when it shows something: the box repaints at every call.
+    if (ui->ComboBox3->currentIndex() != -1)
+        ui->ComboBox3->setCurrentIndex(-1);
 }
 
 void TMainForm::ComboBox3Change() {

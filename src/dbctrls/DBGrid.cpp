@@ -3,12 +3,14 @@
 #include "DBGridDelegate.h"
 #include "ErrorBox.h"
 #include "FieldText.h"
+#include "ReadBatch.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 
 GridHeader::GridHeader(Qt::Orientation orientation, QWidget* parent)
     : QHeaderView(orientation, parent) {}
@@ -55,6 +57,10 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance(u'W') * 2);
 
     horizontalHeader()->setHighlightSections(false);
+    // The scroll bars fill their own background: a step that moves them
+    // repaints them alone, not the frames of every widget they sit on.
+    verticalScrollBar()->setAutoFillBackground(true);
+    horizontalScrollBar()->setAutoFillBackground(true);
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
 }
 
@@ -72,6 +78,10 @@ void DBGrid::setDataSource(DataSource* source) {
     connect(model_, &DBGridModel::editFailed, this,
             [](const QString& message) { showErrorBox(message); });
     connect(model_, &DBGridModel::readFailed, this, [](const QString& m) { showErrorBox(m); });
+    connect(model_, &DBGridModel::indicatorMoved, this, [this](int from, int to) {
+        updateRowHeader(from);
+        updateRowHeader(to);
+    });
     // While rows come and go the view moves its own current index; that is
     // not the user moving, so the table is left alone until it settles. The
     // hold comes before the view hears of the change, the release after.
@@ -138,6 +148,17 @@ void DBGrid::closeOpenEditor() {
     }
 }
 
+// Repaints one row's header, where the row mark is drawn; nothing else moves.
+void DBGrid::updateRowHeader(int row) {
+    QHeaderView* header = verticalHeader();
+    if (row < 0 || row >= header->count())
+        return;
+    const int y = header->sectionViewportPosition(row);
+    const int h = header->sectionSize(row);
+    if (y + h > 0 && y < header->viewport()->height())
+        header->viewport()->update(0, y, header->viewport()->width(), h);
+}
+
 QString DBGrid::indicator(int row) const {
     return model_ ? model_->headerData(row, Qt::Vertical, Qt::DisplayRole).toString() : QString();
 }
@@ -185,6 +206,12 @@ void DBGrid::showEvent(QShowEvent* event) {
         syncToTable();
     if (scrollPending_)
         QMetaObject::invokeMethod(this, &DBGrid::scrollToCurrent, Qt::QueuedConnection);
+}
+
+// The rows on the screen are read in one read transaction of the table.
+void DBGrid::paintEvent(QPaintEvent* event) {
+    ReadBatch batch(table());
+    QTableView::paintEvent(event);
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

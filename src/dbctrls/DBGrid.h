@@ -49,12 +49,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     Table* table() const;
     void syncToTable();
+    void updateRowHeader(int row);
     void scheduleScroll();
     void scrollToCurrent();
     void closeOpenEditor();

@@ -187,11 +187,10 @@ QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int r
 void DBGridModel::onIndicator() {
     const Table& t = source_->table();
     const int now = t.isOpen() ? std::max(0, t.currentRow()) : -1;
-    if (indicatorRow_ >= 0 && indicatorRow_ < rows_ && indicatorRow_ != now)
-        emit headerDataChanged(Qt::Vertical, indicatorRow_, indicatorRow_);
-    if (now >= 0 && now < rows_)
-        emit headerDataChanged(Qt::Vertical, now, now);
+    const int from =
+        indicatorRow_ >= 0 && indicatorRow_ < rows_ && indicatorRow_ != now ? indicatorRow_ : -1;
     indicatorRow_ = now;
+    emit indicatorMoved(from, now >= 0 && now < rows_ ? now : -1);
 }
 
 Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const {

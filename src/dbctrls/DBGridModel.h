@@ -59,6 +59,10 @@ public:
 
 signals:
     void editFailed(const QString& message);
+    // The row mark moved from one row to another (either may be -1). The
+    // grid repaints those two row headers itself: headerDataChanged would
+    // have the view lay out and repaint all of itself at every move.
+    void indicatorMoved(int from, int to);
     // A read failed while the view drew: sent once (until the view is read
     // anew), later, from the event loop; the cell showed empty.
     void readFailed(const QString& message);

@@ -1,6 +1,7 @@
 #include "DBLookupComboBox.h"
 
 #include "ErrorBox.h"
+#include "ReadBatch.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,6 +11,21 @@
 namespace {
 constexpr qint64 typeAheadResetMs = 2000;
 constexpr int typeAheadMax = 32;
+
+// The drop-down list. Its rows are all of one height, so that it opens
+// without measuring every name, and the names it paints are read in one
+// read transaction of the list table.
+class LookupListView : public QListView {
+public:
+    explicit LookupListView(QWidget* parent) : QListView(parent) { setUniformItemSizes(true); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const auto* names = qobject_cast<const LookupListModel*>(model());
+        ReadBatch batch(names ? names->table() : nullptr);
+        QListView::paintEvent(event);
+    }
+};
 } // namespace
 
 LookupListModel::LookupListModel(DataSource* list, const QString& field, QObject* parent)
@@ -79,9 +95,7 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent) {
     setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
-    auto* view = new QListView(this);
-    view->setUniformItemSizes(true);
-    setView(view);
+    setView(new LookupListView(this));
     connect(this, &QComboBox::activated, this, &DBLookupComboBox::pick);
     connect(this, &QComboBox::highlighted, this, [this](int row) {
         if (list_ && !refreshing_)

@@ -16,6 +16,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QString name(int row) const;
+    // The list table, while it is there to read.
+    const Table* table() const { return list_ ? &list_->table() : nullptr; }
 
 signals:
     // A read failed while the list drew: sent once (until the list is read

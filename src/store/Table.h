@@ -178,6 +178,7 @@ public:
     Event BeforeDelete;
 
 private:
+    friend class ReadBatch; // begins a read transaction on the table's connection
     [[noreturn]] void raise(const QString& message) const;
     [[noreturn]] void raise(const DatabaseError& error) const;
     void release();

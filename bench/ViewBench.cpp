@@ -1,0 +1,226 @@
+#include "ViewBench.h"
+
+#include "Connection.h"
+#include "DBGrid.h"
+#include "DBLookupComboBox.h"
+#include "FoodMain.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QStringListModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+#include <vector>
+
+namespace viewbench {
+
+namespace {
+
+// The first letters of the catalogue's names, in turn.
+const QString letters = QStringLiteral("мяскгрлчтпв");
+
+void typeKey(QWidget* w, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void showPage(TMainForm& form, int page) {
+    form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(page);
+    QApplication::processEvents();
+}
+
+QStringList productNames(const QString& tablesDir) {
+    sql::Connection conn(tablesDir + "/Products.db", sql::Connection::Mode::OpenExisting);
+    sql::Statement all(conn, "SELECT Name FROM Products ORDER BY Name");
+    QStringList names;
+    while (all.step())
+        names << all.text(0);
+    return names;
+}
+
+// A stock combo box as the lookup is set up: its list drops down seven rows high.
+std::unique_ptr<QComboBox> stockBox(const QStringList& names) {
+    auto box = std::make_unique<QComboBox>();
+    box->setMaxVisibleItems(7);
+    box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    auto* view = new QListView(box.get());
+    view->setUniformItemSizes(true);
+    box->setView(view);
+    box->setModel(new QStringListModel(names, box.get()));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    box->resize(box->sizeHint());
+    box->show();
+    if (!QTest::qWaitForWindowExposed(box.get()))
+        qFatal("the stock box did not show");
+    return box;
+}
+
+// The rows of a table in a plain model: every value read once, as text.
+class PlainModel : public QAbstractTableModel {
+public:
+    PlainModel(std::vector<QStringList> rows, QStringList titles, QObject* parent)
+        : QAbstractTableModel(parent), rows_(std::move(rows)), titles_(std::move(titles)) {}
+    int rowCount(const QModelIndex& p = {}) const override {
+        return p.isValid() ? 0 : int(rows_.size());
+    }
+    int columnCount(const QModelIndex& p = {}) const override {
+        return p.isValid() ? 0 : int(titles_.size());
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        return role == Qt::DisplayRole ? QVariant(rows_[size_t(i.row())].value(i.column()))
+                                       : QVariant();
+    }
+    QVariant headerData(int s, Qt::Orientation o, int role) const override {
+        if (role != Qt::DisplayRole)
+            return {};
+        return o == Qt::Horizontal ? QVariant(titles_.value(s)) : QVariant();
+    }
+
+private:
+    std::vector<QStringList> rows_;
+    QStringList titles_;
+};
+
+} // namespace
+
+measure::Stats lookupOpen(TMainForm& form, int reps) {
+    showPage(form, 1);
+    auto* box = form.findChild<DBLookupComboBox*>("DBLookupComboBox1");
+    Table& recipes = form.RecipesTbl;
+    return measure::timeMs(
+        reps,
+        [&](int) {
+            box->showPopup();
+            measure::untilPainted(box->view()->viewport());
+        },
+        [&](int i) {
+            box->hidePopup();
+            QApplication::processEvents();
+            if (recipes.rowCount() > 0)
+                recipes.moveToRow(i % recipes.rowCount());
+            QApplication::processEvents();
+        });
+}
+
+measure::Stats lookupOpenFloor(const QString& tablesDir, int reps) {
+    const QStringList names = productNames(tablesDir);
+    auto box = stockBox(names);
+    return measure::timeMs(
+        reps,
+        [&](int) {
+            box->showPopup();
+            measure::untilPainted(box->view()->viewport());
+        },
+        [&](int i) {
+            box->hidePopup();
+            box->setCurrentIndex(int((qint64(i) * 7919) % names.size()));
+            QApplication::processEvents();
+        });
+}
+
+measure::Stats typeAhead(TMainForm& form, int reps) {
+    showPage(form, 1);
+    auto* box = form.findChild<DBLookupComboBox*>("DBLookupComboBox1");
+    box->setFocus();
+    Table& recipes = form.RecipesTbl;
+    return measure::timeMs(
+        reps,
+        [&](int i) {
+            typeKey(box, letters.mid(i % letters.size(), 1));
+            measure::untilPainted(box);
+        },
+        [&](int) {
+            // The pick is not posted: drop it, and forget what was typed.
+            if (recipes.state() != Table::State::Browse)
+                recipes.cancel();
+            while (!box->typedText().isEmpty())
+                QTest::keyClick(box, Qt::Key_Backspace);
+            QApplication::processEvents();
+        });
+}
+
+measure::Stats typeAheadFloor(const QString& tablesDir, int reps) {
+    const QStringList names = productNames(tablesDir);
+    auto box = stockBox(names);
+    sql::Connection conn(tablesDir + "/Products.db", sql::Connection::Mode::OpenExisting);
+    QHash<QString, int> rowOf;
+    for (int r = 0; r < names.size(); ++r)
+        rowOf.insert(names[r], r);
+    sql::Statement first(conn, "SELECT Name FROM Products WHERE Name_key >= ?1 AND "
+                               "Name_key < ?2 ORDER BY Name_key LIMIT 1");
+    static constexpr char32_t highest = 0x10FFFF;
+    return measure::timeMs(reps, [&](int i) {
+        const QString low = sql::fold(letters.mid(i % letters.size(), 1));
+        first.reset();
+        first.bind(1, low);
+        first.bind(2, low + QString::fromUcs4(&highest, 1));
+        if (first.step())
+            box->setCurrentIndex(rowOf.value(first.text(0), -1));
+        first.reset();
+        measure::untilPainted(box.get());
+    });
+}
+
+measure::Stats gridWalk(TMainForm& form, int steps) {
+    showPage(form, 0);
+    auto* grid = form.findChild<DBGrid*>("DBGrid1");
+    form.ProductsTbl.first();
+    grid->setFocus();
+    QApplication::processEvents();
+    return measure::timeMs(steps, [&](int) {
+        QTest::keyClick(grid, Qt::Key_Down);
+        measure::untilPainted(grid->viewport());
+    });
+}
+
+measure::Stats gridWalkFloor(TMainForm& form, const QString& tablesDir, int steps) {
+    showPage(form, 0); // the stock grid takes the size the products grid has there
+    auto* grid = form.findChild<DBGrid*>("DBGrid1");
+    DBGridModel* model = grid->gridModel();
+    QStringList titles, columns;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        titles << model->column(c).title;
+        columns << sql::quoted(model->column(c).field);
+    }
+    std::vector<QStringList> rows;
+    {
+        sql::Connection conn(tablesDir + "/Products.db", sql::Connection::Mode::OpenExisting);
+        sql::Statement all(
+            conn, QStringLiteral("SELECT %1 FROM Products ORDER BY Name").arg(columns.join(',')));
+        while (all.step()) {
+            QStringList row;
+            for (int c = 0; c < columns.size(); ++c)
+                row << all.text(c);
+            rows.push_back(row);
+        }
+    }
+    QTableView view;
+    view.setModel(new PlainModel(std::move(rows), titles, &view));
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(grid->verticalHeader()->defaultSectionSize());
+    view.verticalHeader()->setFixedWidth(grid->verticalHeader()->width());
+    for (int c = 0; c < model->columnCount(); ++c)
+        view.setColumnWidth(c, grid->columnWidth(c));
+    view.resize(grid->size());
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        qFatal("the stock grid did not show");
+    view.setCurrentIndex(view.model()->index(0, 0));
+    view.setFocus();
+    QApplication::processEvents();
+    return measure::timeMs(steps, [&](int) {
+        QTest::keyClick(&view, Qt::Key_Down);
+        measure::untilPainted(view.viewport());
+    });
+}
+
+} // namespace viewbench
