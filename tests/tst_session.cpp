@@ -370,6 +370,53 @@ private slots:
         QCOMPARE(f().DishesTbl.state(), Table::State::Browse);
     }
 
+    // Tab never wraps round from one end of a grid to the other, where typing
+    // would change a row the cook never meant: past the last cell it goes on
+    // as the down arrow does, before the first it stays.
+    void tabStopsAtTheEnds_data() {
+        QTest::addColumn<int>("startRow"); // -1: a new row past the last
+        QTest::addColumn<int>("startColumn");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<int>("rowAfter");
+        QTest::addColumn<int>("columnAfter");
+        QTest::addColumn<bool>("inserting");
+        QTest::newRow("past the last cell of the last row")
+            << 1 << 3 << "" << false << 2 << 0 << true;
+        QTest::newRow("typed into the last cell") << 1 << 3 << "250" << false << 2 << 0 << true;
+        QTest::newRow("from an untouched new row") << -1 << 3 << "" << false << 2 << 3 << true;
+        QTest::newRow("before the first cell") << 0 << 0 << "" << true << 0 << 0 << false;
+    }
+
+    void tabStopsAtTheEnds() {
+        QFETCH(int, startRow);
+        QFETCH(int, startColumn);
+        QFETCH(QString, typed);
+        QFETCH(bool, back);
+        QFETCH(int, rowAfter);
+        QFETCH(int, columnAfter);
+        QFETCH(bool, inserting);
+        addProduct(f(), "Масло", "кг", 700);
+        addProduct(f(), "Мука", "кг", 30);
+        w->get<QTabWidget>("PageControl1")->setCurrentIndex(0);
+        DBGrid* grid = w->grid("DBGrid1");
+        clickCell(grid, startRow < 0 ? 1 : startRow, startColumn);
+        if (startRow < 0)
+            key(Qt::Key_Down);
+        if (!typed.isEmpty())
+            typeText(typed);
+        key(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        QVERIFY(focused() == grid || grid->isAncestorOf(focused()));
+        QCOMPARE(grid->currentIndex().row(), rowAfter);
+        QCOMPARE(grid->currentIndex().column(), columnAfter);
+        QCOMPARE(f().ProductsTbl.currentRow(), rowAfter);
+        QCOMPARE(f().ProductsTbl.state() == Table::State::Insert, inserting);
+        QCOMPARE(f().ProductsTbl.rowCount(), inserting ? 3 : 2);
+        QCOMPARE(column(f().ProductsTbl, "Name").mid(0, 2), QStringList({"Масло", "Мука"}));
+        if (!typed.isEmpty())
+            QCOMPARE(f().ProductsTbl.rowValue(1, 3).asInt(), typed.toInt());
+    }
+
     // The pages switch from the keyboard wherever the focus is.
     void keyboardSwitchesThePages() {
         auto* pages = w->get<QTabWidget>("PageControl1");

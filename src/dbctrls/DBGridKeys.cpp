@@ -1,0 +1,149 @@
+// The grid's keys: moving, starting and deleting rows, and Tab at either end.
+#include "DBGrid.h"
+
+#include "ErrorBox.h"
+#include "FieldText.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <limits>
+
+void DBGrid::keyPressEvent(QKeyEvent* event) {
+    Table* t = table();
+    if (!t || !t->isOpen()) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    const auto mods =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const bool inserting = t->state() == Table::State::Insert;
+    const int page = std::max(1, viewport()->height() / std::max(1, rowHeight(0)) - 1);
+    auto act = [&](auto&& f) {
+        guarded(f);
+        syncToTable();
+        event->accept();
+    };
+    switch (event->key()) {
+    case Qt::Key_Down:
+        if (mods)
+            break;
+        return act([&] {
+            if (inserting && !t->modified())
+                return;
+            if (t->rowCount() == 0) {
+                t->append();
+            } else if (t->currentRow() >= t->rowCount() - 1) {
+                t->next();
+                if (t->eof())
+                    t->append();
+            } else {
+                t->moveBy(1);
+            }
+        });
+    case Qt::Key_Up:
+        if (mods)
+            break;
+        return act([&] {
+            if (inserting && !t->modified())
+                t->cancel();
+            else
+                t->moveBy(-1);
+        });
+    case Qt::Key_PageDown:
+        return act([&] { t->moveBy(page); });
+    case Qt::Key_PageUp:
+        return act([&] { t->moveBy(-page); });
+    case Qt::Key_Home:
+        if (mods == Qt::ControlModifier)
+            return act([&] { t->first(); });
+        break;
+    case Qt::Key_End:
+        if (mods == Qt::ControlModifier)
+            return act([&] { t->moveBy(std::numeric_limits<int>::max() / 2); });
+        break;
+    case Qt::Key_Insert:
+        if (mods)
+            break;
+        return act([&] { t->insert(); });
+    case Qt::Key_Delete:
+        if (mods == Qt::ControlModifier) {
+            return act([&] {
+                if (t->rowCount() > 0 && confirmDelete(this))
+                    t->remove();
+            });
+        }
+        if (refuseReadOnly(currentIndex()))
+            return event->accept();
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        // Handled here whole, so that a Tab that stays (at either end) keeps
+        // the focus in the grid instead of passing it on.
+        if (mods & (Qt::ControlModifier | Qt::AltModifier))
+            break;
+        const bool back = event->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+        const QModelIndex next = moveCursor(back ? MovePrevious : MoveNext, event->modifiers());
+        if (next.isValid() && next != currentIndex())
+            selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+        return event->accept();
+    }
+    case Qt::Key_Escape:
+        return act([&] { t->cancel(); });
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (state() != EditingState && currentIndex().isValid()) {
+            edit(currentIndex(), EditKeyPressed, event);
+            return event->accept();
+        }
+        break;
+    default:
+        if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
+            if (refuseReadOnly(currentIndex()))
+                return event->accept();
+            break;
+        }
+        if (!event->text().isEmpty() && event->text().front().isPrint() &&
+            !(mods & Qt::ControlModifier)) {
+            const QModelIndex idx = currentIndex();
+            if (refuseReadOnly(idx))
+                return event->accept();
+            if (idx.isValid() &&
+                !fieldtext::acceptsChar(event->text().front(), model_->fieldType(idx.column()),
+                                        model_->decimal())) {
+                QApplication::beep();
+                return event->accept();
+            }
+        }
+        break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// Tab past the last cell goes on as the down arrow past the last row does
+// (a new row when this one holds something; none from an untouched new
+// row), and Shift+Tab before the first cell stays: neither wraps round to
+// the other end of the table, where typing would change another row.
+QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    Table* t = table();
+    const QModelIndex cur = currentIndex();
+    if ((action != MoveNext && action != MovePrevious) || !t || !t->isOpen() || !model_ ||
+        !cur.isValid() || model_->columnCount() == 0)
+        return QTableView::moveCursor(action, modifiers);
+    const QHeaderView* header = horizontalHeader();
+    const int first = header->logicalIndex(0);
+    const int last = header->logicalIndex(header->count() - 1);
+    if (action == MovePrevious && cur.column() == first && cur.row() == 0)
+        return cur;
+    if (action != MoveNext || cur.column() != last || cur.row() < model_->rowCount() - 1)
+        return QTableView::moveCursor(action, modifiers);
+    if (t->state() == Table::State::Insert && !t->modified())
+        return cur;
+    guarded([&] {
+        t->next();
+        if (t->eof())
+            t->append();
+    });
+    syncToTable();
+    const int row = std::clamp(t->currentRow(), 0, std::max(0, model_->rowCount() - 1));
+    return model_->index(row, first);
+}
