@@ -417,6 +417,51 @@ private slots:
             QCOMPARE(f().ProductsTbl.rowValue(1, 3).asInt(), typed.toInt());
     }
 
+    // Text a field refuses stays in its cell after the message, with the
+    // keyboard on it, so that the cook mends it there.
+    void refusedTextStaysToBeMended_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<int>("leaveKey");
+        QTest::addColumn<QString>("good");
+        QTest::newRow("calories too big, Enter")
+            << 3 << "99999999999999999999" << int(Qt::Key_Return) << "250";
+        QTest::newRow("price of two commas, Tab") << 2 << "1,,2" << int(Qt::Key_Tab) << "12";
+        QTest::newRow("calories too big, a click on another row")
+            << 3 << "99999999999999999999" << 0 << "7";
+    }
+
+    void refusedTextStaysToBeMended() {
+        QFETCH(int, col);
+        QFETCH(QString, bad);
+        QFETCH(int, leaveKey);
+        QFETCH(QString, good);
+        addProduct(f(), "Масло", "кг", 700);
+        addProduct(f(), "Мука", "кг", 30);
+        w->get<QTabWidget>("PageControl1")->setCurrentIndex(0);
+        DBGrid* grid = w->grid("DBGrid1");
+        clickCell(grid, 0, col);
+        BoxAnswerer box("OK");
+        typeText(bad);
+        if (leaveKey)
+            key(leaveKey);
+        else
+            clickCell(grid, 1, 0);
+        QCOMPARE(box.count(), 1);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(focused()) && grid->isAncestorOf(focused()));
+        auto* editor = qobject_cast<QLineEdit*>(focused());
+        QCOMPARE(editor->text().replace(u',', u'.'), QString(bad).replace(u',', u'.'));
+        QCOMPARE(grid->currentIndex().column(), col);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(f().ProductsTbl.currentRow(), 0);
+        editor->selectAll();
+        typeText(good);
+        key(Qt::Key_Return);
+        f().ProductsTbl.checkBrowseMode();
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(f().ProductsTbl.rowValue(0, col).asDouble(), good.toDouble());
+    }
+
     // The pages switch from the keyboard wherever the focus is.
     void keyboardSwitchesThePages() {
         auto* pages = w->get<QTabWidget>("PageControl1");

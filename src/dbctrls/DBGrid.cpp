@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <utility>
 
 GridHeader::GridHeader(Qt::Orientation orientation, QWidget* parent)
     : QHeaderView(orientation, parent) {}
@@ -75,8 +76,10 @@ void DBGrid::setDataSource(DataSource* source) {
     source_ = source;
     DBGridModel* oldModel = model_;
     model_ = new DBGridModel(source, columns_, this);
-    connect(model_, &DBGridModel::editFailed, this,
-            [](const QString& message) { showErrorBox(message); });
+    connect(model_, &DBGridModel::editFailed, this, [this](const QString& message) {
+        commitRefused_ = true;
+        showErrorBox(message);
+    });
     connect(model_, &DBGridModel::readFailed, this, [](const QString& m) { showErrorBox(m); });
     connect(model_, &DBGridModel::indicatorMoved, this, [this](int from, int to) {
         updateRowHeader(from);
@@ -144,6 +147,7 @@ void DBGrid::closeOpenEditor() {
     if (editor_) {
         QWidget* e = editor_;
         editor_ = nullptr;
+        commitRefused_ = false; // the rows changed under it: it goes whatever it held
         closeEditor(e, QAbstractItemDelegate::NoHint);
     }
 }
@@ -215,7 +219,18 @@ void DBGrid::paintEvent(QPaintEvent* event) {
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    changingCurrent_ = true;
     QTableView::currentChanged(current, previous);
+    changingCurrent_ = false;
+    if (std::exchange(stayOnRow_, false) && previous.isValid()) {
+        // The cell left behind refused its text: back to it, nothing moved.
+        syncing_ = true;
+        selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
+        syncing_ = false;
+        if (editor_)
+            editor_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     scheduleScroll();
     Table* t = table();
     if (syncing_ || modelChanging_ > 0 || !t || !t->isOpen() || !current.isValid())
@@ -224,6 +239,32 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         guarded([&] { t->moveToRow(current.row()); });
         syncToTable();
     }
+}
+
+void DBGrid::commitData(QWidget* editor) {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line && line == refusedEditor_ && line->text() == refusedText_) {
+        commitRefused_ = true; // the same text again: refused without a second box
+        return;
+    }
+    commitRefused_ = false;
+    QTableView::commitData(editor);
+    if (commitRefused_ && line) {
+        refusedEditor_ = line;
+        refusedText_ = line->text();
+    }
+}
+
+void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const bool refused = commitRefused_;
+    commitRefused_ = false;
+    if (refused && editor && hint != QAbstractItemDelegate::RevertModelCache) {
+        stayOnRow_ = changingCurrent_;
+        editor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    refusedEditor_ = nullptr;
+    QTableView::closeEditor(editor, hint);
 }
 
 bool DBGrid::refuseReadOnly(const QModelIndex& index) {

@@ -49,6 +49,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // A cell whose text the field refused stays open with that text, and the
+    // keyboard goes back to it, so that the cook can put it right.
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -74,6 +78,11 @@ private:
     DBGridModel* model_ = nullptr;
     QPointer<QLineEdit> editor_;
     bool syncing_ = false;
+    bool commitRefused_ = false;
+    bool changingCurrent_ = false;    // inside the view's own handling of a move
+    bool stayOnRow_ = false;          // ... whose cell refused its text: the move is undone
+    QPointer<QWidget> refusedEditor_; // told once why its text was refused
+    QString refusedText_;
     bool scrollPending_ = false;
     bool syncPending_ = false;
     int modelChanging_ = 0;
