@@ -321,7 +321,7 @@ private slots:
 
         b->close();
         QVERIFY(!ReadBatch(b.get()).active());
-        QVERIFY(!ReadBatch(nullptr).active());
+        QVERIFY(!ReadBatch(static_cast<const Table*>(nullptr)).active());
     }
 
     void tablesOutliveTheWindow() {

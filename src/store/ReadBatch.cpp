@@ -4,10 +4,12 @@
 
 #include <sqlite3.h>
 
-ReadBatch::ReadBatch(const Table* table) {
-    if (!table || !table->isOpen() || !table->file_.store)
-        return;
-    sqlite3* db = table->store().connection().handle();
+ReadBatch::ReadBatch(const Table* table)
+    : ReadBatch(table && table->isOpen() && table->file_.store
+                    ? table->store().connection().handle()
+                    : nullptr) {}
+
+ReadBatch::ReadBatch(sqlite3* db) {
     // A deferred BEGIN: the first read takes the file's shared lock, and a
     // read never waits for another program's lock (the busy timeout is 0
     // outside a write). Should it fail, the reads go one by one as before.

@@ -11,6 +11,8 @@ struct sqlite3;
 class ReadBatch {
 public:
     explicit ReadBatch(const Table* table);
+    // The same over a connection's handle (the row store's own reads).
+    explicit ReadBatch(sqlite3* db);
     ~ReadBatch();
     ReadBatch(const ReadBatch&) = delete;
     ReadBatch& operator=(const ReadBatch&) = delete;

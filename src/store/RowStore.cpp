@@ -1,6 +1,7 @@
 #include "RowStore.h"
 
 #include "DatabaseError.h"
+#include "ReadBatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -81,12 +82,12 @@ QString RowStore::whereFilter(const std::optional<RowFilter>& filter, int param)
 }
 
 std::vector<RowId> RowStore::load(const std::optional<RowFilter>& filter) {
-    // A filtered view is read whole in the same pass (it is what the grid
-    // shows next); a whole table only by its ids, its rows when they are asked for.
-    QString text = QStringLiteral("SELECT rowid");
-    if (filter)
-        text += QStringLiteral(", ") + columnList_;
-    text += QStringLiteral(" FROM ") + quotedTable_;
+    // The ids alone, from the index that serves the filter and the order;
+    // of a filtered view, the rows a grid shows first are read in the same
+    // read transaction (a dish's rows are all of them), not every match.
+    constexpr size_t readAhead = 64;
+    ReadBatch batch(conn_->handle());
+    QString text = QStringLiteral("SELECT rowid FROM ") + quotedTable_;
     if (filter)
         text += QStringLiteral(" WHERE ") + whereFilter(filter, 1);
     text += QStringLiteral(" ORDER BY ") + orderBy_;
@@ -94,13 +95,12 @@ std::vector<RowId> RowStore::load(const std::optional<RowFilter>& filter) {
     if (filter)
         st.bind(1, sql::fold(filter->value));
     std::vector<RowId> ids;
-    while (st.step()) {
-        const RowId id = st.int64(0);
-        ids.push_back(id);
-        if (filter && cache_.size() < cacheLimit)
-            cache_.insert(id, rowFrom(st, 1));
-    }
+    while (st.step())
+        ids.push_back(st.int64(0));
     st.reset();
+    if (filter)
+        for (size_t i = 0; i < ids.size() && i < readAhead; ++i)
+            read(ids[i]);
     return ids;
 }
 
