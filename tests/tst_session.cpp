@@ -1,86 +1,19 @@
 // A session of use where the controls meet: posts on one page that must not
 // move the other, the lookup following only its own row, selectors that only
-// the user changes, the keyboard reaching every control, and closing the
-// window with changes pending. Driven through the real window.
-#include "DBLookupComboBox.h"
-#include "DBNavigator.h"
-#include "GuiHelpers.h"
+// the user changes, and closing the window with changes pending. Driven
+// through the real window.
+#include "SessionFixture.h"
 
-#include <QAbstractItemView>
-#include <QLineEdit>
-#include <QListView>
-#include <QRegularExpression>
-#include <QTabWidget>
-#include <QToolButton>
-#include <QWheelEvent>
+using namespace session;
 
-using namespace gui;
-
-namespace {
-
-// Ingredient rows whose dish no stored dish has, letter case ignored.
-QStringList strandedRows(const QString& tablesDir) {
-    QStringList dishes;
-    for (const QString& d : storedDishes(tablesDir))
-        dishes << d.toCaseFolded();
-    QStringList out;
-    for (const QString& row : allIngredients(tablesDir))
-        if (!dishes.contains(row.section('/', 0, 0).toCaseFolded()))
-            out << row;
-    return out;
-}
-
-void wheel(QWidget* target, int delta) {
-    const QPointF at = QPointF(target->rect().center());
-    QWheelEvent ev(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                   Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &ev);
-}
-
-} // namespace
-
-class TestSession : public QObject {
+class TestSession : public SessionFixture {
     Q_OBJECT
-
-    std::unique_ptr<Window> w;
-    int productScrolls = 0;
-
-    TMainForm& f() { return *w->form; }
-    DBLookupComboBox* lookup() { return w->get<DBLookupComboBox>("DBLookupComboBox1"); }
-    QString currentProduct() { return f().ProductsTbl.fieldByName("Name").asString(); }
-    QString currentDish() { return f().DishesTbl.fieldByName("Name").asString(); }
-
-    void page(int index) {
-        w->get<QTabWidget>("PageControl1")->setCurrentIndex(index);
-        QApplication::processEvents();
-    }
-    void clickNav(const char* nav, DBNavigator::Button b) {
-        QTest::mouseClick(w->get<DBNavigator>(nav)->button(b), Qt::LeftButton);
-        QApplication::processEvents();
-    }
-
-    // Products Масло, Мука, Яйцо; the dish Блины with Яйцо then Мука, current;
-    // the products table follows the ingredient row (Яйцо). AfterScroll of
-    // the products table is counted from here on.
-    void kitchen() {
-        for (const char* p : {"Масло", "Мука", "Яйцо"})
-            addProduct(f(), p, "кг", 10);
-        addDish(f(), "Блины", 4, "второе");
-        addIngredient(f(), "Блины", "Яйцо", 2);
-        addIngredient(f(), "Блины", "Мука", 0.5);
-        f().DishesTbl.first();
-        QCOMPARE(currentProduct(), QString("Яйцо"));
-        productScrolls = 0;
-        auto keep = f().ProductsTbl.AfterScroll;
-        f().ProductsTbl.AfterScroll = [this, keep](Table& t) {
-            ++productScrolls;
-            keep(t);
-        };
-    }
 
 private slots:
     void initTestCase() { titleApplication(); }
+
     void init() { w = std::make_unique<Window>(); }
+
     void cleanup() { w.reset(); }
 
     // Storing a product keeps it current: the lookup on the other page does
@@ -92,6 +25,7 @@ private slots:
         QTest::newRow("rename that sorts elsewhere") << "rename";
         QTest::newRow("navigator refresh") << "refresh";
     }
+
     void storingAProductKeepsItCurrent() {
         QFETCH(QString, how);
         kitchen();
@@ -156,6 +90,7 @@ private slots:
         QTest::newRow("insert and cancel") << "cancel";
         QTest::newRow("delete another product") << "delete";
     }
+
     void lookupKeepsItsProduct() {
         QFETCH(QString, how);
         kitchen();
@@ -214,6 +149,7 @@ private slots:
         QTest::newRow("set category") << "ComboBox2" << 1;
         QTest::newRow("set unit") << "ComboBox3" << 0;
     }
+
     void wheelOverASelectorStoresNothing() {
         QFETCH(QString, box);
         QFETCH(int, pageIndex);
@@ -243,6 +179,7 @@ private slots:
         QTest::newRow("first of a short list") << 20 << 0;
         QTest::newRow("far down a long list") << 300 << 250;
     }
+
     void lookupListShowsSevenRows() {
         QFETCH(int, products);
         QFETCH(int, picked);
@@ -332,164 +269,6 @@ private slots:
         QCOMPARE(strandedRows(f().tablesDir()), QStringList{});
     }
 
-    // After any message box, Escape still undoes a new row.
-    void escapeAfterAMessageBox() {
-        addDish(f(), "Борщ", 8, "первое");
-        DBGrid* grid = w->grid("DBGrid2");
-        clickCell(grid, 0, 0);
-        {
-            BoxAnswerer box("Cancel");
-            key(Qt::Key_Delete, Qt::ControlModifier);
-            QCOMPARE(box.count(), 1);
-        }
-        w->activate();
-        key(Qt::Key_Insert);
-        typeText("Уха");
-        QCOMPARE(f().DishesTbl.state(), Table::State::Insert);
-        key(Qt::Key_Escape);
-        key(Qt::Key_Escape);
-        QCOMPARE(f().DishesTbl.state(), Table::State::Browse);
-        QCOMPARE(column(f().DishesTbl, "Name"), QStringList{"Борщ"});
-    }
-
-    // Tab moves between cells; Ctrl+Tab leaves the grid for the next control,
-    // so the selectors are reached from the keyboard, and an arrow key picks.
-    void keyboardReachesTheSelectors() {
-        addDish(f(), "Борщ", 8, "десерт");
-        DBGrid* grid = w->grid("DBGrid2");
-        clickCell(grid, 0, 0);
-        key(Qt::Key_Tab);
-        QCOMPARE(grid->currentIndex().column(), 1);
-        QCOMPARE(focused(), grid);
-        QComboBox* category = w->combo("ComboBox2");
-        for (int i = 0; i < 12 && focused() != category; ++i)
-            key(Qt::Key_Tab, Qt::ControlModifier);
-        QCOMPARE(focused(), category);
-        key(Qt::Key_Down); // the first item: первое
-        QCOMPARE(column(f().DishesTbl, "Category"), QStringList{"первое"});
-        QCOMPARE(f().DishesTbl.state(), Table::State::Browse);
-    }
-
-    // Tab never wraps round from one end of a grid to the other, where typing
-    // would change a row the cook never meant: past the last cell it goes on
-    // as the down arrow does, before the first it stays.
-    void tabStopsAtTheEnds_data() {
-        QTest::addColumn<int>("startRow"); // -1: a new row past the last
-        QTest::addColumn<int>("startColumn");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("back");
-        QTest::addColumn<int>("rowAfter");
-        QTest::addColumn<int>("columnAfter");
-        QTest::addColumn<bool>("inserting");
-        QTest::newRow("past the last cell of the last row")
-            << 1 << 3 << "" << false << 2 << 0 << true;
-        QTest::newRow("typed into the last cell") << 1 << 3 << "250" << false << 2 << 0 << true;
-        QTest::newRow("from an untouched new row") << -1 << 3 << "" << false << 2 << 3 << true;
-        QTest::newRow("before the first cell") << 0 << 0 << "" << true << 0 << 0 << false;
-    }
-
-    void tabStopsAtTheEnds() {
-        QFETCH(int, startRow);
-        QFETCH(int, startColumn);
-        QFETCH(QString, typed);
-        QFETCH(bool, back);
-        QFETCH(int, rowAfter);
-        QFETCH(int, columnAfter);
-        QFETCH(bool, inserting);
-        addProduct(f(), "Масло", "кг", 700);
-        addProduct(f(), "Мука", "кг", 30);
-        w->get<QTabWidget>("PageControl1")->setCurrentIndex(0);
-        DBGrid* grid = w->grid("DBGrid1");
-        clickCell(grid, startRow < 0 ? 1 : startRow, startColumn);
-        if (startRow < 0)
-            key(Qt::Key_Down);
-        if (!typed.isEmpty())
-            typeText(typed);
-        key(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
-        QVERIFY(focused() == grid || grid->isAncestorOf(focused()));
-        QCOMPARE(grid->currentIndex().row(), rowAfter);
-        QCOMPARE(grid->currentIndex().column(), columnAfter);
-        QCOMPARE(f().ProductsTbl.currentRow(), rowAfter);
-        QCOMPARE(f().ProductsTbl.state() == Table::State::Insert, inserting);
-        QCOMPARE(f().ProductsTbl.rowCount(), inserting ? 3 : 2);
-        QCOMPARE(column(f().ProductsTbl, "Name").mid(0, 2), QStringList({"Масло", "Мука"}));
-        if (!typed.isEmpty())
-            QCOMPARE(f().ProductsTbl.rowValue(1, 3).asInt(), typed.toInt());
-    }
-
-    // Text a field refuses stays in its cell after the message, with the
-    // keyboard on it, so that the cook mends it there.
-    void refusedTextStaysToBeMended_data() {
-        QTest::addColumn<int>("col");
-        QTest::addColumn<QString>("bad");
-        QTest::addColumn<int>("leaveKey");
-        QTest::addColumn<QString>("good");
-        QTest::newRow("calories too big, Enter")
-            << 3 << "99999999999999999999" << int(Qt::Key_Return) << "250";
-        QTest::newRow("price of two commas, Tab") << 2 << "1,,2" << int(Qt::Key_Tab) << "12";
-        QTest::newRow("calories too big, a click on another row")
-            << 3 << "99999999999999999999" << 0 << "7";
-    }
-
-    void refusedTextStaysToBeMended() {
-        QFETCH(int, col);
-        QFETCH(QString, bad);
-        QFETCH(int, leaveKey);
-        QFETCH(QString, good);
-        addProduct(f(), "Масло", "кг", 700);
-        addProduct(f(), "Мука", "кг", 30);
-        w->get<QTabWidget>("PageControl1")->setCurrentIndex(0);
-        DBGrid* grid = w->grid("DBGrid1");
-        clickCell(grid, 0, col);
-        BoxAnswerer box("OK");
-        typeText(bad);
-        if (leaveKey)
-            key(leaveKey);
-        else
-            clickCell(grid, 1, 0);
-        QCOMPARE(box.count(), 1);
-        QTRY_VERIFY(qobject_cast<QLineEdit*>(focused()) && grid->isAncestorOf(focused()));
-        auto* editor = qobject_cast<QLineEdit*>(focused());
-        QCOMPARE(editor->text().replace(u',', u'.'), QString(bad).replace(u',', u'.'));
-        QCOMPARE(grid->currentIndex().column(), col);
-        QCOMPARE(grid->currentIndex().row(), 0);
-        QCOMPARE(f().ProductsTbl.currentRow(), 0);
-        editor->selectAll();
-        typeText(good);
-        key(Qt::Key_Return);
-        f().ProductsTbl.checkBrowseMode();
-        QCOMPARE(box.count(), 1);
-        QCOMPARE(f().ProductsTbl.rowValue(0, col).asDouble(), good.toDouble());
-    }
-
-    // The pages switch from the keyboard wherever the focus is.
-    void keyboardSwitchesThePages() {
-        auto* pages = w->get<QTabWidget>("PageControl1");
-        QCOMPARE(pages->currentIndex(), 1);
-        clickCell(w->grid("DBGrid2"), 0, 0);
-        key(Qt::Key_PageDown, Qt::ControlModifier);
-        QCOMPARE(pages->currentIndex(), 0);
-        w->combo("ComboBox3")->setFocus();
-        key(Qt::Key_PageUp, Qt::ControlModifier);
-        QCOMPARE(pages->currentIndex(), 1);
-    }
-
-    // The navigator's Insert gives the focus to its grid, on the new row.
-    void navigatorInsertFocusesTheGrid() {
-        addDish(f(), "Борщ", 8, "первое");
-        QComboBox* category = w->combo("ComboBox2");
-        category->setFocus();
-        clickNav("DBNavigator1", DBNavigator::Button::Insert);
-        DBGrid* grid = w->grid("DBGrid2");
-        QCOMPARE(focused(), grid);
-        QCOMPARE(grid->currentIndex().row(), f().DishesTbl.currentRow());
-        typeText("Уха");
-        key(Qt::Key_Return);
-        QCOMPARE(f().DishesTbl.fieldByName("Name").asString(), QString("Уха"));
-        QCOMPARE(category->currentIndex(), -1);
-        QCOMPARE(column(f().DishesTbl, "Category").first(), QString());
-    }
-
     // Closing with rows pending in several tables: what can be stored is, in
     // an order that keeps a dish and its rows together; the one question says
     // what was and was not stored; the answer keeps its word.
@@ -508,6 +287,7 @@ private slots:
         QTest::newRow("good product, bad row, close") << "ok" << false << "bad" << close;
         QTest::newRow("everything bad, back") << "bad" << true << "bad" << back;
     }
+
     void closingWithChangesPending() {
         QFETCH(QString, product);
         QFETCH(bool, rename);
@@ -594,22 +374,6 @@ private slots:
                  product == "ok" ? 31.0 : 30.0);
     }
 
-    // Ctrl+Delete asks to delete the row also while a cell is being typed in.
-    void ctrlDeleteWhileTyping() {
-        addDish(f(), "Борщ", 8, "первое");
-        addDish(f(), "Щи", 6, "первое");
-        DBGrid* grid = w->grid("DBGrid2");
-        clickCell(grid, 0, 1);
-        typeText("7");
-        QVERIFY(grid->isEditing());
-        BoxAnswerer box("OK");
-        key(Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(box.count(), 1);
-        QCOMPARE(box.texts.first(), QString("Delete record?"));
-        QCOMPARE(column(f().DishesTbl, "Name"), QStringList{"Щи"});
-        QCOMPARE(storedDishes(f().tablesDir()), QStringList{"Щи"});
-    }
-
     // However small the user makes the window, its labels, selectors,
     // buttons and grids never cover one another.
     void windowNeverOverlapsItself_data() {
@@ -618,6 +382,7 @@ private slots:
         QTest::newRow("narrow") << QSize(300, 700);
         QTest::newRow("low") << QSize(1000, 200);
     }
+
     void windowNeverOverlapsItself() {
         QFETCH(QSize, asked);
         w->form->showNormal();
@@ -657,27 +422,6 @@ private slots:
         // Drawn, not blank: the corner is clear, the middle is painted.
         QCOMPARE(qAlpha(large.pixel(0, 0)), 0);
         QVERIFY(qAlpha(large.pixel(32, 45)) > 0);
-    }
-
-    // Either separator key enters the user's separator: a number is never scaled.
-    void eitherDecimalSeparator_data() {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("price");
-        QTest::newRow("full stop") << "46.5" << 46.5;
-        QTest::newRow("comma") << "12,5" << 12.5;
-        QTest::newRow("whole") << "7" << 7.0;
-    }
-    void eitherDecimalSeparator() {
-        QFETCH(QString, typed);
-        QFETCH(double, price);
-        addProduct(f(), "Соль", "г", 1);
-        page(0);
-        DBGrid* grid = w->grid("DBGrid1");
-        clickCell(grid, 0, 2);
-        typeText(typed);
-        key(Qt::Key_Return);
-        clickNav("DBNavigator3", DBNavigator::Button::Post);
-        QCOMPARE(f().ProductsTbl.fieldByName("Price").asDouble(), price);
     }
 };
 
