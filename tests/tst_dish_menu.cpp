@@ -231,6 +231,28 @@ private slots:
         QCOMPARE(m->result().total, e.total);
     }
 
+    // A menu file with no bytes (a tool that opened a missing file leaves
+    // one) is made anew, as the other tables are, and the menu works.
+    void emptyMenuFileIsMadeAnew() {
+        const QString file = f().tablesDir() + "/Menu.db";
+        w->form.reset();
+        QFile empty(file);
+        QVERIFY(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        empty.close();
+        BoxAnswerer answer("OK");
+        w->open();
+        DishMenuWindow* m = open();
+        QVERIFY(m);
+        auto* add = m->findChild<QPushButton*>("MenuAddButton");
+        QVERIFY(add->isEnabled());
+        auto* box = m->findChild<QComboBox*>("MenuDishBox");
+        pickItem(box, int(box->findText("Суп")));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(m->entries().size(), size_t(1));
+        QCOMPARE(answer.count(), 0);
+        QVERIFY(QFileInfo(file).size() > 0);
+    }
+
     void printedAndCopied() {
         DishMenuWindow* m = open();
         QVERIFY(m);

@@ -138,6 +138,8 @@ private slots:
         QCOMPARE(grid->currentIndex().column(), col);
         QCOMPARE(grid->currentIndex().row(), 0);
         QCOMPARE(f().ProductsTbl.currentRow(), 0);
+        QApplication::processEvents();
+        QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList{grid->currentIndex()});
         editor->selectAll();
         typeText(good);
         key(Qt::Key_Return);

@@ -112,7 +112,21 @@ ImportPlan planImport(const CsvTable& table, const std::vector<StoredProduct>& s
         PlanLine line;
         line.fileRow = record.row;
         line.name = record.cells.value(map.name).trimmed();
-        const auto product = readLine(record.cells, map, rules, &line.reason);
+        // More fields than the header names: most likely a decimal comma
+        // unquoted in a file separated by commas. Nothing of it is guessed.
+        const qsizetype headerCells = table.records.front().cells.size();
+        bool extra = false;
+        for (qsizetype c = headerCells; c < record.cells.size(); ++c)
+            extra |= !record.cells[c].trimmed().isEmpty();
+        decltype(readLine(record.cells, map, rules, &line.reason)) product;
+        if (extra)
+            line.reason = QStringLiteral("полей в строке больше, чем в заголовке (%1 вместо %2); "
+                                         "число с запятой в файле, где запятая разделяет поля, "
+                                         "берут в кавычки")
+                              .arg(record.cells.size())
+                              .arg(headerCells);
+        else
+            product = readLine(record.cells, map, rules, &line.reason);
         if (product) {
             const QString k = key(product->name);
             if (const auto t = taken.constFind(k); t != taken.constEnd()) {

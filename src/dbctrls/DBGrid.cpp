@@ -229,6 +229,15 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         syncing_ = false;
         if (editor_)
             editor_->setFocus(Qt::OtherFocusReason);
+        // A click selects its cell after this; the selection comes back after it.
+        const QPersistentModelIndex back(previous);
+        QMetaObject::invokeMethod(
+            this,
+            [this, back] {
+                if (back.isValid() && currentIndex() == back)
+                    selectionModel()->select(back, QItemSelectionModel::ClearAndSelect);
+            },
+            Qt::QueuedConnection);
         return;
     }
     scheduleScroll();
