@@ -1,5 +1,6 @@
 #include "Document.h"
 
+#include "CsvWriter.h"
 #include "Formats.h"
 
 #include <QLocale>
@@ -25,10 +26,6 @@ QString fullQuantity(double value, QChar decimal) {
 
 QString money(estimate::Ticks ticks, QChar decimal) {
     return estimate::formatMoney(ticks, 0, decimal);
-}
-
-QChar listSeparator(QChar decimal) {
-    return decimal == u',' ? u';' : u',';
 }
 
 QString toHtml(const Document& document) {
@@ -94,15 +91,6 @@ void print(const Document& document, QPagedPaintDevice& device) {
 
 namespace {
 
-QString csvField(const QString& text, QChar separator) {
-    if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') &&
-        !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
 bool commit(QSaveFile& file, const QString& path, QString* error) {
     if (file.commit())
         return true;
@@ -122,14 +110,9 @@ bool openFile(QSaveFile& file, const QString& path, QString* error) {
 } // namespace
 
 QByteArray toCsv(const Document& document, QChar decimal) {
-    const QChar sep = listSeparator(decimal);
+    const QChar sep = catalog::listSeparatorFor(decimal);
     QStringList lines;
-    auto line = [&](const QStringList& cells) {
-        QStringList out;
-        for (const QString& cell : cells)
-            out << csvField(cell, sep);
-        lines << out.join(sep);
-    };
+    auto line = [&](const QStringList& cells) { lines << catalog::csvLine(cells, sep); };
     line({document.title});
     for (const auto& [label, value] : document.facts)
         line({label, value});
@@ -147,7 +130,7 @@ QByteArray toCsv(const Document& document, QChar decimal) {
         lines << QString();
     for (const QString& note : document.notes)
         line({note});
-    return QByteArray("\xEF\xBB\xBF") + (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
+    return catalog::csvBytes(lines);
 }
 
 bool writePdf(const Document& document, const QString& path, QString* error) {
