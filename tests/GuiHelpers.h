@@ -83,13 +83,11 @@ inline void addDish(TMainForm& f, const QString& name, int portions, const QStri
 
 // Ingredient rows go straight into the table, whatever dish is current.
 inline void addIngredient(TMainForm& f, const QString& dish, const QString& product, double count) {
-    auto keep = f.RecipesTbl.AfterInsert;
-    f.RecipesTbl.AfterInsert = nullptr;
+    const TableEvent::Quiet quiet(f.RecipesTbl.AfterInsert);
     const bool filtered = f.RecipesTbl.filtered();
     f.RecipesTbl.setFiltered(false);
     addRow(f.RecipesTbl, {{"Dish", dish}, {"Product", product}, {"Count", count}});
     f.RecipesTbl.setFiltered(filtered);
-    f.RecipesTbl.AfterInsert = keep;
 }
 
 // The values of one field over the table's displayed rows.

@@ -69,10 +69,6 @@ protected:
         f().DishesTbl.first();
         QCOMPARE(currentProduct(), QString("Яйцо"));
         productScrolls = 0;
-        auto keep = f().ProductsTbl.AfterScroll;
-        f().ProductsTbl.AfterScroll = [this, keep](Table& t) {
-            ++productScrolls;
-            keep(t);
-        };
+        f().ProductsTbl.AfterScroll.connect(this, [this](Table&) { ++productScrolls; });
     }
 };

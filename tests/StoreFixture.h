@@ -81,10 +81,10 @@ protected:
 
     void hook(Table& t) {
         log_.clear();
-        t.AfterScroll = [this](Table&) { log_ << "scroll"; };
-        t.AfterInsert = [this](Table&) { log_ << "insert"; };
-        t.AfterPost = [this](Table&) { log_ << "post"; };
-        t.BeforeDelete = [this](Table&) { log_ << "delete"; };
+        t.AfterScroll.connect(this, [this](Table&) { log_ << "scroll"; });
+        t.AfterInsert.connect(this, [this](Table&) { log_ << "insert"; });
+        t.AfterPost.connect(this, [this](Table&) { log_ << "post"; });
+        t.BeforeDelete.connect(this, [this](Table&) { log_ << "delete"; });
     }
 
     static QStringList rows(Table& t, const QString& field = "Name") {

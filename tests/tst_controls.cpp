@@ -197,11 +197,8 @@ private slots:
             addDish(*w->form, n, 1, "первое");
         clickCell(w->grid("DBGrid2"), 1, 0);
         int scrolls = 0;
-        auto keep = w->form->DishesTbl.AfterScroll;
-        w->form->DishesTbl.AfterScroll = [&](Table& t) {
-            ++scrolls;
-            keep(t);
-        };
+        const EventConnection counting =
+            w->form->DishesTbl.AfterScroll.listen([&](Table&) { ++scrolls; });
         QTest::mouseClick(w->get<DBNavigator>("DBNavigator1")->button(DBNavigator::Button::Refresh),
                           Qt::LeftButton);
         QCOMPARE(scrolls, 0);

@@ -306,12 +306,13 @@ private slots:
         QVERIFY(sqlOn(a->fileName(), "UPDATE Alpha SET Price = 3"));
 
         bool innerActive = true;
-        a->AfterPost = [&](Table& t) { innerActive = ReadBatch(&t).active(); };
+        EventConnection reading =
+            a->AfterPost.listen([&](Table& t) { innerActive = ReadBatch(&t).active(); });
         a->first();
         a->edit();
         a->fieldByName("Price").setValue(4.0);
         a->post();
-        a->AfterPost = {};
+        reading.disconnect();
         QVERIFY(!innerActive);
         // The post was stored on its own: another program can write at once.
         QVERIFY(sqlOn(a->fileName(), "UPDATE Alpha SET Energy = 1"));

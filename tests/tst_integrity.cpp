@@ -233,7 +233,8 @@ private slots:
         host->first();
 
         QStringList events;
-        guest->AfterScroll = [&](Table&) { events << "guest scroll"; };
+        const EventConnection guestScroll =
+            guest->AfterScroll.listen([&](Table&) { events << "guest scroll"; });
         const auto cascade = [&](Table&, const Value& to) {
             events << "handler";
             if (to.isNull())
@@ -243,8 +244,9 @@ private slots:
             if (fail)
                 throw DatabaseError("refused");
         };
-        host->AfterPost = [&](Table& t) { cascade(t, "Борщ"); };
-        host->BeforeDelete = [&](Table& t) { cascade(t, Value()); };
+        EventConnection renaming = host->AfterPost.listen([&](Table& t) { cascade(t, "Борщ"); });
+        const EventConnection deleting =
+            host->BeforeDelete.listen([&](Table& t) { cascade(t, Value()); });
 
         const QString error = errorOf([&] {
             if (operation == "delete") {
@@ -278,7 +280,7 @@ private slots:
         if (fail && operation == "post") {
             QCOMPARE(host->state(), Table::State::Edit);
             QCOMPARE(host->fieldByName("Name").asString(), QString("Борщ"));
-            host->AfterPost = nullptr;
+            renaming.disconnect();
             host->post();
             QCOMPARE(names(*storedHost), QStringList{"Суп"}); // the old view is stale
             storedHost->refresh();
@@ -324,11 +326,11 @@ private slots:
             sqlite3_vfs_register(&shim, 1);
             auto host = things("Host");
             auto guest = lines(host.get());
-            host->AfterPost = [&](Table&) {
+            const EventConnection renaming = host->AfterPost.listen([&](Table&) {
                 guest->updateWhere("Dish", "Суп", "Dish", "Борщ");
                 if (crashPoint == "handler")
                     ::_exit(3);
-            };
+            });
             host->edit();
             host->fieldByName("Name").setValue("Борщ");
             host->post();
@@ -449,10 +451,10 @@ private slots:
         add(*guest, {{"Dish", "Суп"}, {"Product", "Соль"}});
         host->first();
         bool cascade = false;
-        host->AfterPost = [&](Table&) {
+        const EventConnection renaming = host->AfterPost.listen([&](Table&) {
             if (cascade)
                 guest->updateWhere("Dish", "Суп", "Dish", "Щи");
-        };
+        });
         host->edit();
         host->fieldByName("N").setValue(std::int32_t(2));
         host->post();

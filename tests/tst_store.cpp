@@ -278,10 +278,10 @@ private slots:
     void afterPostSeesSettledRow() {
         auto t = keyed({"A", "B"});
         QString seen;
-        t->AfterPost = [&](Table& tbl) {
+        const EventConnection seeing = t->AfterPost.listen([&](Table& tbl) {
             seen = tbl.postedValue("Name").asString() + "/" + current(tbl) + "/" +
                    (tbl.postedRowIsCurrent() ? "here" : "gone");
-        };
+        });
         t->edit();
         t->fieldByName("Name").setValue("Zz");
         t->post();
@@ -290,7 +290,8 @@ private slots:
 
     void afterInsertValueCountsAsChange() {
         auto t = unkeyed({{"Суп", "Соль"}});
-        t->AfterInsert = [](Table& tbl) { tbl.fieldByName("Dish").setValue("Суп"); };
+        const EventConnection naming =
+            t->AfterInsert.listen([](Table& tbl) { tbl.fieldByName("Dish").setValue("Суп"); });
         t->insert();
         QVERIFY(t->modified());
         // Moving off posts the row, which lacks its product.
@@ -309,13 +310,46 @@ private slots:
         r->setFilter("Dish", "A");
         r->setFiltered(true);
         QStringList seen;
-        a->AfterScroll = [&](Table& tbl) {
+        const EventConnection outer = a->AfterScroll.listen([&](Table& tbl) {
             r->setFilter("Dish", current(tbl));
             seen << current(tbl) + ":" + rows(*r, "Product").join('+');
-        };
-        r->AfterScroll = [&](Table&) { seen << "r"; };
+        });
+        const EventConnection inner = r->AfterScroll.listen([&](Table&) { seen << "r"; });
         a->next();
         QCOMPARE(seen.join(','), QString("r,B:y+z"));
+    }
+
+    // Several listeners run in the order they started listening; each lets
+    // go when its handle or its owner goes, also while the event runs.
+    void listenersComeAndGo() {
+        auto t = keyed({"A", "B", "C"});
+        QStringList seen;
+        auto owner = std::make_unique<QObject>();
+        t->AfterScroll.connect(owner.get(), [&](Table& tbl) { seen << "owned:" + current(tbl); });
+        EventConnection second;
+        EventConnection first = t->AfterScroll.listen([&](Table&) {
+            seen << "first";
+            second.disconnect(); // the listener after this one stops at once
+        });
+        second = t->AfterScroll.listen([&](Table&) { seen << "second"; });
+        QVERIFY(second.connected());
+        t->next();
+        QCOMPARE(seen, QStringList({"owned:B", "first"}));
+        QVERIFY(!second.connected());
+
+        seen.clear();
+        owner.reset();
+        t->next();
+        QCOMPARE(seen, QStringList({"first"}));
+        {
+            const TableEvent::Quiet quiet(t->AfterScroll);
+            t->first();
+        }
+        QCOMPARE(seen, QStringList({"first"}));
+        first = {};
+        t->next();
+        QCOMPARE(seen, QStringList({"first"}));
+        QCOMPARE(current(*t), QString("B"));
     }
 
     void closeDropsPendingChange() {

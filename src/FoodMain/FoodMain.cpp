@@ -60,10 +60,11 @@ TMainForm::TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDi
 }
 
 TMainForm::~TMainForm() {
-    // The controls go first; the handlers leave the tables with the window.
-    // The owner of the tables closes them when it goes.
+    // The controls go first; then the handlers let go of the tables, before
+    // anything else of the window is taken down. The owner of the tables
+    // closes them when it goes.
     delete takeCentralWidget();
-    tables_->clearEvents();
+    listeners_.clear();
 }
 
 void TMainForm::bindControls() {
@@ -77,18 +78,23 @@ void TMainForm::bindControls() {
     // Ingredient rows whose product is not in the catalogue are drawn marked.
     new ProductLinks(ProductsSrc, RecipesTbl, ui->DBGrid3->gridModel(), this);
 
-    ProductsTbl.AfterScroll = [this](Table& t) { ProductsTblAfterScroll(t); };
-    DishesTbl.AfterScroll = [this](Table& t) { DishesTblAfterScroll(t); };
-    DishesTbl.AfterPost = [this](Table& t) {
+    // The handlers listen while the window's controls live: they let go
+    // before anything of the window is taken down.
+    listeners_.push_back(
+        ProductsTbl.AfterScroll.listen([this](Table& t) { ProductsTblAfterScroll(t); }));
+    listeners_.push_back(
+        DishesTbl.AfterScroll.listen([this](Table& t) { DishesTblAfterScroll(t); }));
+    listeners_.push_back(DishesTbl.AfterPost.listen([this](Table& t) {
         DishesTblAfterPost(t);
         // A post that leaves another dish current (it left the category shown)
         // is a move. When the rename of the dish's rows fails, the post is
         // undone with it and the dish stays current, pending: no move.
         if (!t.postedRowIsCurrent())
             DishesTblAfterScroll(t);
-    };
-    DishesTbl.BeforeDelete = [this](Table& t) { KillRecipes(t); };
-    RecipesTbl.AfterInsert = [this](Table& t) { RecipesTblAfterInsert(t); };
+    }));
+    listeners_.push_back(DishesTbl.BeforeDelete.listen([this](Table& t) { KillRecipes(t); }));
+    listeners_.push_back(
+        RecipesTbl.AfterInsert.listen([this](Table& t) { RecipesTblAfterInsert(t); }));
 
     connect(ui->ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
     connect(ui->ComboBox2, &QComboBox::activated, this,

@@ -16,6 +16,7 @@ namespace doc {
 struct Document;
 }
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TMainForm;
@@ -123,4 +124,6 @@ private:
     QChar decimal_ = u'.';
     QLabel* perPortion_ = nullptr;
     DishMenuWindow* dishMenu_ = nullptr;
+    // The window's table handlers, listening while the window lives.
+    std::vector<EventConnection> listeners_;
 };

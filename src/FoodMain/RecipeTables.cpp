@@ -9,15 +9,4 @@ RecipeTables::RecipeTables()
     RecipesTbl.setFiltered(true);
 }
 
-RecipeTables::~RecipeTables() {
-    clearEvents();
-}
-
-void RecipeTables::clearEvents() {
-    for (Table* t : {&ProductsTbl, &DishesTbl, &RecipesTbl}) {
-        t->AfterScroll = nullptr;
-        t->AfterInsert = nullptr;
-        t->AfterPost = nullptr;
-        t->BeforeDelete = nullptr;
-    }
-}
+RecipeTables::~RecipeTables() = default;

@@ -29,9 +29,6 @@ public:
     DataSource* DishesSrc() const { return dishesSrc_.get(); }
     DataSource* RecipesSrc() const { return recipesSrc_.get(); }
 
-    // Lets go of every handler a window set on the tables.
-    void clearEvents();
-
 private:
     std::unique_ptr<DataSource> productsSrc_;
     std::unique_ptr<DataSource> dishesSrc_;

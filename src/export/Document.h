@@ -36,9 +36,6 @@ QString fullQuantity(double value, QChar decimal);
 // Money to the kopeck, from ticks, as the report rounds it.
 QString money(estimate::Ticks ticks, QChar decimal);
 
-// The list separator that goes with a decimal separator: ';' after ',', else ','.
-QChar listSeparator(QChar decimal);
-
 QString toHtml(const Document& document);
 // A4 portrait with margins of 15 mm, page numbers at the foot of each page.
 void preparePage(QPagedPaintDevice& device);

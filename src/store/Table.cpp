@@ -294,6 +294,5 @@ void Table::notify(TableChange::Kind kind, int row, int field) {
 }
 
 void Table::fire(const Event& event) {
-    if (event)
-        event(*this);
+    event.fire(*this);
 }

@@ -4,6 +4,7 @@
 #include "Field.h"
 #include "RowStore.h"
 #include "Schema.h"
+#include "TableEvent.h"
 #include "TableFile.h"
 #include "Value.h"
 
@@ -46,7 +47,7 @@ public:
 class Table {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
-    using Event = std::function<void(Table&)>;
+    using Event = TableEvent;
 
     explicit Table(const QString& componentName);
     ~Table();
@@ -172,10 +173,11 @@ public:
     void addObserver(TableObserver* observer);
     void removeObserver(TableObserver* observer);
 
-    Event AfterScroll;
-    Event AfterInsert;
-    Event AfterPost;
-    Event BeforeDelete;
+    // The events, each with any number of listeners (TableEvent.h).
+    TableEvent AfterScroll;
+    TableEvent AfterInsert;
+    TableEvent AfterPost;
+    TableEvent BeforeDelete;
 
 private:
     friend class ReadBatch; // begins a read transaction on the table's connection
