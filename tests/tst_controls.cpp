@@ -1,6 +1,7 @@
 // The grids, navigators and lookup selector of the window, driven by keys and mouse.
 #include "DBLookupComboBox.h"
 #include "DBNavigator.h"
+#include "Definitions.h"
 #include "FieldText.h"
 #include "GuiHelpers.h"
 #include "TestUtil.h"
@@ -392,6 +393,29 @@ private slots:
         typeText("1");
         QTest::keyClick(edit, Qt::Key_Down);
         QCOMPARE(updown->position(), 1);
+    }
+
+    // The selectors list the units and categories the program knows, in its order.
+    void selectorsListTheCatalogue() {
+        const auto items = [this](const char* name) {
+            QStringList out;
+            QComboBox* box = w->combo(name);
+            for (int i = 0; i < box->count(); ++i)
+                out << box->itemText(i);
+            return out;
+        };
+        QCOMPARE(items("ComboBox3"), kitchen::units());
+        QCOMPARE(items("ComboBox2"), kitchen::categories());
+        QCOMPARE(items("ComboBox1"), QStringList("ВСЕ КАТЕГОРИИ") + kitchen::categories());
+        // What a new table is made of matches the catalogue's fields.
+        QCOMPARE(
+            w->form->ProductsTbl.fieldDef(w->form->ProductsTbl.fieldIndex(kitchen::product::Unit))
+                .size,
+            2);
+        for (const QString& unit : kitchen::units())
+            QVERIFY(unit.size() <= 2);
+        for (const QString& category : kitchen::categories())
+            QVERIFY(category.size() <= 10);
     }
 
     void gridModelIsSound() {

@@ -1,5 +1,7 @@
 #include "FoodMain.h"
 
+#include "Definitions.h"
+
 #include "ErrorBox.h"
 #include "FieldText.h"
 #include "ProductLinks.h"
@@ -149,31 +151,17 @@ void TMainForm::FormCreate() {
 
 void TMainForm::DefineTables() {
     TablesDir = QDir(baseDir_).filePath(QStringLiteral("Tables"));
-    const int key = int(IndexOption::Primary) | int(IndexOption::Unique);
-    // The fields searched with letter case ignored: the estimate's product
-    // look-up and the lookup's typing, the category filter, a dish's rows.
-    const int folded = int(IndexOption::CaseInsensitive);
-
     ProductsTbl.setTablePath(TablesDir + QStringLiteral("/Products"));
-    ProductsTbl.fieldDefs() = {{QStringLiteral("Name"), FieldType::String, 16, true},
-                               {QStringLiteral("Unit"), FieldType::String, 2, true},
-                               {QStringLiteral("Price"), FieldType::Currency, 0, true},
-                               {QStringLiteral("Energy"), FieldType::Integer, 0, false}};
-    ProductsTbl.indexDefs() = {{QString(), QStringLiteral("Name"), key},
-                               {QString(), QStringLiteral("Name"), folded}};
+    ProductsTbl.fieldDefs() = kitchen::productFields();
+    ProductsTbl.indexDefs() = kitchen::productIndexes();
 
     DishesTbl.setTablePath(TablesDir + QStringLiteral("/Dishes"));
-    DishesTbl.fieldDefs() = {{QStringLiteral("Name"), FieldType::String, 32, true},
-                             {QStringLiteral("Portions"), FieldType::Integer, 0, true},
-                             {QStringLiteral("Category"), FieldType::String, 10, true}};
-    DishesTbl.indexDefs() = {{QString(), QStringLiteral("Name"), key},
-                             {QString(), QStringLiteral("Category"), folded}};
+    DishesTbl.fieldDefs() = kitchen::dishFields();
+    DishesTbl.indexDefs() = kitchen::dishIndexes();
 
     RecipesTbl.setTablePath(TablesDir + QStringLiteral("/Recipes"));
-    RecipesTbl.fieldDefs() = {{QStringLiteral("Dish"), FieldType::String, 32, true},
-                              {QStringLiteral("Product"), FieldType::String, 16, true},
-                              {QStringLiteral("Count"), FieldType::Float, 0, true}};
-    RecipesTbl.indexDefs() = {{QString(), QStringLiteral("Dish"), folded}};
+    RecipesTbl.fieldDefs() = kitchen::recipeFields();
+    RecipesTbl.indexDefs() = kitchen::recipeIndexes();
 }
 
 void TMainForm::PrepareTables() {

@@ -1,5 +1,6 @@
 // The product catalogue in and out as CSV, and a dish with its ingredients out.
 #include "CsvWriter.h"
+#include "Definitions.h"
 #include "Document.h"
 #include "ErrorBox.h"
 #include "FoodMain.h"
@@ -147,8 +148,7 @@ bool TMainForm::importProductsCsv(const QString& path) {
     std::vector<StoredProduct> stored;
     std::vector<Row> storedRows; // as read: a change is stored only over what the plan saw
     ImportRules rules;
-    for (int i = 0; i < ui->ComboBox3->count(); ++i)
-        rules.units << ui->ComboBox3->itemText(i);
+    rules.units = kitchen::units();
     std::optional<ProductFields> fields;
     std::optional<ImportProgress> reading(std::in_place, QStringLiteral("Чтение каталога..."),
                                           this);

@@ -1,0 +1,55 @@
+#include "Definitions.h"
+
+namespace kitchen {
+
+namespace {
+constexpr int Key = int(IndexOption::Primary) | int(IndexOption::Unique);
+constexpr int Folded = int(IndexOption::CaseInsensitive);
+} // namespace
+
+const QStringList& units() {
+    static const QStringList list{QStringLiteral("л"), QStringLiteral("мл"), QStringLiteral("мг"),
+                                  QStringLiteral("г"), QStringLiteral("кг"), QStringLiteral("шт"),
+                                  QStringLiteral("уп")};
+    return list;
+}
+
+const QStringList& categories() {
+    static const QStringList list{QStringLiteral("первое"), QStringLiteral("второе"),
+                                  QStringLiteral("десерт"), QStringLiteral("напиток"),
+                                  QStringLiteral("закуска")};
+    return list;
+}
+
+std::vector<FieldDef> productFields() {
+    return {{product::Name, FieldType::String, 16, true},
+            {product::Unit, FieldType::String, 2, true},
+            {product::Price, FieldType::Currency, 0, true},
+            {product::Energy, FieldType::Integer, 0, false}};
+}
+
+std::vector<IndexDef> productIndexes() {
+    return {{QString(), product::Name, Key}, {QString(), product::Name, Folded}};
+}
+
+std::vector<FieldDef> dishFields() {
+    return {{dish::Name, FieldType::String, 32, true},
+            {dish::Portions, FieldType::Integer, 0, true},
+            {dish::Category, FieldType::String, 10, true}};
+}
+
+std::vector<IndexDef> dishIndexes() {
+    return {{QString(), dish::Name, Key}, {QString(), dish::Category, Folded}};
+}
+
+std::vector<FieldDef> recipeFields() {
+    return {{recipe::Dish, FieldType::String, 32, true},
+            {recipe::Product, FieldType::String, 16, true},
+            {recipe::Count, FieldType::Float, 0, true}};
+}
+
+std::vector<IndexDef> recipeIndexes() {
+    return {{QString(), recipe::Dish, Folded}};
+}
+
+} // namespace kitchen
