@@ -1,13 +1,40 @@
 // The keyboard in a session: Tab and its ends, Ctrl+Tab to the selectors,
 // the pages, the navigator's Insert, Ctrl+Delete while typing, text a field
-// refuses, either decimal separator, Escape after a message. Driven
-// through the real window.
+// refuses, either decimal separator, Escape after a message, quick typing
+// in the product selector. Driven through the real window.
 #include "SessionFixture.h"
 
 using namespace session;
 
 class TestKeys : public SessionFixture {
     Q_OBJECT
+
+    // Types as a quick cook does: one real key press a character, a few tens
+    // of milliseconds apart, well inside the selector's two seconds.
+    static void typeQuickly(const QString& text) {
+        for (QChar c : text) {
+            typeText(QString(c));
+            QTest::qWait(30);
+        }
+    }
+
+    // The product of the current ingredient row; empty when it has none.
+    QString product() {
+        return column(f().RecipesTbl, "Product").value(f().RecipesTbl.currentRow());
+    }
+
+    // From the ingredient grid to the product selector and back, by keys.
+    void gridToLookup() {
+        for (int i = 0; i < 8 && focused() != lookup(); ++i)
+            key(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(focused(), lookup());
+    }
+    void lookupToGrid() {
+        DBGrid* grid = w->grid("DBGrid3");
+        for (int i = 0; i < 8 && focused() != grid; ++i)
+            key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(focused(), grid);
+    }
 
 private slots:
     void initTestCase() { titleApplication(); }
@@ -146,6 +173,82 @@ private slots:
         f().ProductsTbl.checkBrowseMode();
         QCOMPARE(box.count(), 1);
         QCOMPARE(f().ProductsTbl.rowValue(0, col).asDouble(), good.toDouble());
+    }
+
+    // Typing in the product selector picks for the row that was current
+    // when the typing began: what was typed for another row, or before the
+    // selector last lost the focus, is not carried on, however quick the cook.
+    void quickTypingPicksForTheCurrentRow_data() {
+        QTest::addColumn<QString>("way"); // how the cook gets to the next row
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("down arrow to a new row")
+            << "down" << QStringList{"Блины/Яйцо", "Блины/Мука", "Блины/Яйцо", "Блины/Масло"};
+        QTest::newRow("new row dropped by the navigator, the selector keeping the keys")
+            << "cancel" << QStringList{"Блины/Яйцо", "Блины/Масло"};
+        QTest::newRow("same row, the selector left and come back")
+            << "refocus" << QStringList{"Блины/Яйцо", "Блины/Масло"};
+    }
+
+    void quickTypingPicksForTheCurrentRow() {
+        QFETCH(QString, way);
+        QFETCH(QStringList, stored);
+        kitchen();
+        DBGrid* grid = w->grid("DBGrid3");
+        clickCell(grid, 1, 1);
+        if (way != "refocus")
+            key(Qt::Key_Down); // a new row, its dish filled in
+        const int row = f().RecipesTbl.currentRow();
+        gridToLookup();
+        BoxAnswerer box("OK");
+        typeQuickly("Яйцо");
+        QCOMPARE(product(), QString("Яйцо"));
+        if (way == "down") {
+            lookupToGrid();
+            clickCell(grid, row, 1);
+            typeQuickly("2"); // the quantity
+            key(Qt::Key_Return);
+            key(Qt::Key_Down); // stores this row, starts the next
+            gridToLookup();
+        } else if (way == "cancel") {
+            clickNav("DBNavigator2", DBNavigator::Button::Cancel);
+            QCOMPARE(focused(), lookup());
+            QCOMPARE(product(), QString("Мука"));
+        } else {
+            lookupToGrid();
+            gridToLookup();
+            QCOMPARE(f().RecipesTbl.currentRow(), row);
+        }
+        typeQuickly("Масло");
+        QCOMPARE(product(), QString("Масло"));
+        QCOMPARE(lookup()->typedText(), QString("Масло"));
+        if (way == "down") {
+            clickCell(grid, f().RecipesTbl.currentRow(), 1);
+            typeQuickly("3");
+            key(Qt::Key_Return);
+        } else {
+            lookupToGrid();
+        }
+        key(Qt::Key_Up); // moving off the row stores it
+        QCOMPARE(box.texts, QStringList{});
+        QCOMPARE(f().RecipesTbl.state(), Table::State::Browse);
+        QCOMPARE(allIngredients(f().tablesDir()), stored);
+    }
+
+    // On a dish with no ingredients the first key starts its first row; the
+    // keys after it go on picking for that row.
+    void quickTypingStartsTheFirstRow() {
+        kitchen();
+        addDish(f(), "Каша", 2, "второе");
+        clickCell(w->grid("DBGrid2"), 1, 1);
+        QCOMPARE(currentDish(), QString("Каша"));
+        QCOMPARE(f().RecipesTbl.rowCount(), 0);
+        w->grid("DBGrid3")->setFocus(Qt::MouseFocusReason);
+        gridToLookup();
+        typeQuickly("Му");
+        QCOMPARE(f().RecipesTbl.state(), Table::State::Insert);
+        QCOMPARE(lookup()->typedText(), QString("Му"));
+        QCOMPARE(product(), QString("Мука"));
+        QCOMPARE(column(f().RecipesTbl, "Dish"), QStringList{"Каша"});
     }
 
     // The pages switch from the keyboard wherever the focus is.

@@ -374,6 +374,92 @@ private slots:
                  product == "ok" ? 31.0 : 30.0);
     }
 
+    // Text that a cell's field refuses stops the close: the reason is told,
+    // the text stays in its cell, on the page in front, to be mended; once
+    // mended, the close stores it.
+    void closingKeepsARefusedCell_data() {
+        QTest::addColumn<bool>("byKeys");    // Ctrl+Q, else the close box
+        QTest::addColumn<bool>("otherPage"); // refused before, the other page in front
+        QTest::newRow("Ctrl+Q") << true << false;
+        QTest::newRow("close box") << false << false;
+        QTest::newRow("refused before, the other page in front") << true << true;
+    }
+
+    void closingKeepsARefusedCell() {
+        QFETCH(bool, byKeys);
+        QFETCH(bool, otherPage);
+        addProduct(f(), "Масло", "кг", 700);
+        auto* pages = w->get<QTabWidget>("PageControl1");
+        page(0);
+        DBGrid* grid = w->grid("DBGrid1");
+        clickCell(grid, 0, 2);
+        BoxAnswerer box("OK");
+        typeText("95,,5");
+        if (otherPage) {
+            key(Qt::Key_Return);
+            QCOMPARE(box.count(), 1);
+            w->activate();
+            key(Qt::Key_PageUp, Qt::ControlModifier);
+            QCOMPARE(pages->currentIndex(), 1);
+        }
+        const int told = box.count();
+        if (byKeys)
+            key(Qt::Key_Q, Qt::ControlModifier);
+        else
+            QVERIFY(!w->form->close());
+        QVERIFY(f().isVisible());
+        QCOMPARE(box.count(), told + 1);
+        QCOMPARE(box.titles.last(), QString("Рецепты"));
+        QCOMPARE(box.icons.last(), QMessageBox::Critical);
+        QCOMPARE(pages->currentIndex(), 0);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(focused()) && grid->isAncestorOf(focused()));
+        auto* editor = qobject_cast<QLineEdit*>(focused());
+        QCOMPARE(editor->text().replace(u',', u'.'), QString("95..5"));
+        QCOMPARE(f().ProductsTbl.state(), Table::State::Edit);
+
+        editor->selectAll();
+        typeText("95,5");
+        key(Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!f().isVisible());
+        QCOMPARE(box.count(), told + 1);
+        w->reopen();
+        QCOMPARE(f().ProductsTbl.fieldByName("Price").asDouble(), 95.5);
+    }
+
+    // Text typed into a cell and not yet confirmed is taken before the
+    // closing question, which names the row by it.
+    void closingTakesTheTypedText_data() {
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<QString>("gridName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("new dish") << 1 << "DBGrid2"
+                                  << "Компот"
+                                  << "новое блюдо «Компот»";
+        QTest::newRow("new product") << 0 << "DBGrid1"
+                                     << "Соль"
+                                     << "новый продукт «Соль»";
+    }
+
+    void closingTakesTheTypedText() {
+        QFETCH(int, pageIndex);
+        QFETCH(QString, gridName);
+        QFETCH(QString, typed);
+        QFETCH(QString, named);
+        page(pageIndex);
+        DBGrid* grid = w->grid(qPrintable(gridName));
+        grid->setFocus(Qt::MouseFocusReason);
+        key(Qt::Key_Insert);
+        typeText(typed); // no Enter
+        BoxAnswerer back("Вернуться");
+        QVERIFY(!w->form->close());
+        QCOMPARE(back.count(), 1);
+        QVERIFY2(back.texts.first().contains(named), qPrintable(back.texts.first()));
+        Table& t = gridName == "DBGrid1" ? f().ProductsTbl : f().DishesTbl;
+        QCOMPARE(t.state(), Table::State::Insert);
+        QCOMPARE(t.fieldByName("Name").asString(), typed);
+    }
+
     // However small the user makes the window, its labels, selectors,
     // buttons and grids never cover one another.
     void windowNeverOverlapsItself_data() {

@@ -1,6 +1,7 @@
 // Closing the window with changes pending.
 #include "ErrorBox.h"
 #include "FoodMain.h"
+#include "ui_FoodMain.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -47,13 +48,37 @@ QString TMainForm::describePending(Table& table) {
            (dish.isEmpty() ? QString() : QStringLiteral(" блюда ") + quotedName(dish));
 }
 
+// The cells of the page in front first: a refused text there is the one the
+// cook sees. A grid on the other page holds typed text only when it was
+// refused before; its page comes to the front to say so again.
+bool TMainForm::takeTypedTexts() {
+    QTabWidget* pages = ui->PageControl1;
+    for (const bool inFront : {true, false}) {
+        for (DBGrid* grid : {ui->DBGrid1, ui->DBGrid2, ui->DBGrid3}) {
+            if (grid->isVisible() != inFront || !grid->hasTypedText())
+                continue;
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(grid))
+                    pages->setCurrentIndex(i);
+            if (!grid->takeTypedText())
+                return false;
+        }
+    }
+    return true;
+}
+
 // A pending row is stored as moving off it would store it: the ingredient row
 // first (a rename of its dish then carries it along), then the product, then
 // the dish. A dish is not stored while an ingredient row stays pending, so a
 // dish and its rows never part. What could not be stored is named in one
 // question, with what was; "Закрыть без сохранения" drops exactly the rows
-// it names, "Вернуться" leaves them pending.
+// it names, "Вернуться" leaves them pending. Text typed into a cell is taken
+// first; a text its field refuses stops the close, kept in its cell.
 void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!takeTypedTexts()) {
+        event->ignore();
+        return;
+    }
     QStringList stored, failed;
     std::vector<Table*> left;
     for (Table* table : {&RecipesTbl, &ProductsTbl, &DishesTbl}) {

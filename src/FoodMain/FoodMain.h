@@ -85,6 +85,9 @@ private:
     void bindKeys();
     // What a pending row of a table is, in the user's words.
     QString describePending(Table& table);
+    // Hands the text typed into the open cells to their fields; false when
+    // a field refuses it (the cell keeps it, on the page in front).
+    bool takeTypedTexts();
     void readDecimalSeparator();
     void buildMenuBar();
     void addCatalogActions(QMenu* file);

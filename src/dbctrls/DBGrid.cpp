@@ -42,9 +42,10 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
     connect(delegate, &DBGridDelegate::editorOpened, this,
             [this](QLineEdit* editor) { editor_ = editor; });
     connect(delegate, &DBGridDelegate::textEditedByUser, this, &DBGrid::beginRowEdit);
-    // The view closes its editor itself after Enter, Escape or a click elsewhere.
+    // The view closes its editor itself after Enter, Escape or a click
+    // elsewhere (it hears of it first), unless the field refused its text.
     connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
-        if (editor == editor_)
+        if (editor == editor_ && !isEditing())
             editor_ = nullptr;
     });
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -141,6 +142,22 @@ void DBGrid::beginRowEdit() {
 void DBGrid::commitEditor() {
     if (editor_ && editor_->isModified())
         commitData(editor_);
+}
+
+bool DBGrid::hasTypedText() const {
+    return editor_ && editor_->isModified();
+}
+
+bool DBGrid::takeTypedText() {
+    if (!hasTypedText())
+        return true;
+    refusedEditor_ = nullptr; // asked for: a refusal says why again
+    commitData(editor_);
+    if (!std::exchange(commitRefused_, false))
+        return true;
+    if (editor_)
+        editor_->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void DBGrid::closeOpenEditor() {

@@ -42,6 +42,12 @@ public:
 
     // Hands the cell's typed text to the field.
     void commitEditor();
+    // Text typed into the open cell and not yet handed to the field.
+    bool hasTypedText() const;
+    // Hands it over as Enter does, the reason told each time the field
+    // refuses it; false then, and the cell stays open with its text and the
+    // keyboard on it.
+    bool takeTypedText();
     bool isEditing() const { return state() == EditingState; }
     // What the row header shows for a row: "▶", "I", "*" or nothing.
     QString indicator(int row) const;

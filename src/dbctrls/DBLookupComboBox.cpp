@@ -123,7 +123,11 @@ void DBLookupComboBox::setSources(DataSource* data, DataSource* list) {
     setModel(model_);
     delete oldModel;
     // A reset is followed by a change of the current row: one signal serves both.
-    connect(data, &DataSource::currentChanged, this, &DBLookupComboBox::followData);
+    connect(data, &DataSource::currentChanged, this, [this] {
+        if (!picking_)
+            forgetTyped();
+        followData();
+    });
     connect(data, &DataSource::rowChanged, this, [this](int, int field) {
         if (field < 0 || data_->table().fieldDef(field).name == dataField())
             followData();
@@ -197,12 +201,24 @@ void DBLookupComboBox::pick(int row) {
     if (!data_ || !model_ || row < 0 || row >= model_->rowCount())
         return;
     const QString name = model_->name(row);
+    picking_ = true;
     guarded([&] {
         Table& data = data_->table();
         data.edit();
         data.fieldByName(dataField()).setValue(name);
     });
+    picking_ = false;
     followData();
+}
+
+void DBLookupComboBox::forgetTyped() {
+    typed_.clear();
+    lastKey_.invalidate();
+}
+
+void DBLookupComboBox::focusInEvent(QFocusEvent* event) {
+    forgetTyped();
+    QComboBox::focusInEvent(event);
 }
 
 // Moving in the list moves the list table, when it can move: a pending row of

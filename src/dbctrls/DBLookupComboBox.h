@@ -40,7 +40,9 @@ private:
 // rows coming and going in the list table only move the shown item, never
 // the list table. Picking writes the value without posting. Typing the start
 // of a name (letter case ignored) picks the first match; the typed text is
-// forgotten after two seconds without a key.
+// forgotten after two seconds without a key, and starts afresh when the data
+// row changes or the box gains the focus, so that what is typed picks for the
+// row that was current when the typing began.
 class DBLookupComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -53,6 +55,7 @@ public:
     void showPopup() override;
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -67,11 +70,13 @@ private:
     void moveListTo(int row);
     QString dataField() const;
     QString keyField() const;
+    void forgetTyped();
 
     QPointer<DataSource> data_;
     QPointer<DataSource> list_;
     LookupListModel* model_ = nullptr;
     bool refreshing_ = false;
+    bool picking_ = false;       // a row the pick itself starts is the typing's own
     std::optional<Value> shown_; // the value last shown; none before the first
     QString typed_;
     QElapsedTimer lastKey_;
