@@ -168,6 +168,7 @@ void TMainForm::DefineTables() {
                               {QStringLiteral("Product"), FieldType::String, 16, true},
                               {QStringLiteral("Count"), FieldType::Float, 0, true}};
     RecipesTbl.indexDefs() = {{QString(), QStringLiteral("Dish"), folded}};
+    defineEntryRules();
 }
 
 void TMainForm::PrepareTables() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cursor.h"
+#include "EntryRule.h"
 #include "Field.h"
 #include "RowStore.h"
 #include "Schema.h"
@@ -93,6 +94,11 @@ public:
     // The current row's value as stored, whatever is pending.
     Value storedValue(int field) const;
     void setValue(int field, const Value& value);
+    // A value the user or an import enters: the field's entry rule first
+    // (entryRules()), then as setValue. The program's own values, and rows
+    // already stored, are set and read as they are.
+    void enterValue(int field, const Value& value);
+    EntryRules& entryRules() { return entryRules_; }
 
     // Moving.
     void first();
@@ -206,6 +212,7 @@ private:
     QString path_;
     std::vector<FieldDef> fieldDefs_;
     std::vector<IndexDef> indexDefs_;
+    EntryRules entryRules_;
 
     Table* host_ = nullptr;
     tablefile::Opened file_;
