@@ -3,6 +3,7 @@
 #include "GuiHelpers.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 
 using namespace gui;
 
@@ -85,6 +86,79 @@ private slots:
         setPersons(persons);
         press();
         QCOMPARE(w->memo().split('\n').value(1), line);
+    }
+
+    // What the persons box shows is what the estimate computes with: a typed
+    // number that is no whole number from 1 to 32000 gives way to the last
+    // one accepted, in the box too, once the estimate reads it or the box
+    // loses the focus.
+    void personsShownAreThoseComputed_data() {
+        QTest::addColumn<QString>("before"); // typed and computed first; empty: none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how"); // "click", "tab" then click, or "F9"
+        QTest::addColumn<int>("persons");
+        QTest::newRow("zero") << "25"
+                              << "0"
+                              << "click" << 25;
+        QTest::newRow("zero, the focus leaves first") << "25"
+                                                      << "0"
+                                                      << "tab" << 25;
+        QTest::newRow("zero, F9 in the box") << "25"
+                                             << "0"
+                                             << "F9" << 25;
+        QTest::newRow("too many") << "9999"
+                                  << "100000"
+                                  << "click" << 9999;
+        QTest::newRow("one too many") << ""
+                                      << "32001"
+                                      << "F9" << 10;
+        QTest::newRow("letters") << ""
+                                 << "много"
+                                 << "click" << 10;
+        QTest::newRow("below one") << "7"
+                                   << "-3"
+                                   << "tab" << 7;
+        QTest::newRow("a fraction") << "7"
+                                    << "12,5"
+                                    << "F9" << 7;
+        QTest::newRow("accepted") << "25"
+                                  << "40"
+                                  << "click" << 40;
+        QTest::newRow("accepted, the most") << "25"
+                                            << "32000"
+                                            << "F9" << 32000;
+    }
+
+    void personsShownAreThoseComputed() {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(int, persons);
+        blini();
+        auto* edit = w->get<QLineEdit>("Edit1");
+        if (!before.isEmpty()) {
+            setPersons(before);
+            press();
+        }
+        setPersons(typed);
+        if (how == "tab") {
+            key(Qt::Key_Tab);
+            QVERIFY(!edit->hasFocus());
+            QCOMPARE(edit->text(), QLocale::system().toString(persons));
+            press();
+        } else if (how == "F9") {
+            key(Qt::Key_F9);
+            QVERIFY(edit->hasFocus());
+        } else {
+            press();
+        }
+        const QString line = w->memo().split('\n').value(1);
+        const QRegularExpression heading("^Порций на (\\d+) персон: \\d+$");
+        const QRegularExpressionMatch m = heading.match(line);
+        QVERIFY2(m.hasMatch(), qPrintable(line));
+        QCOMPARE(m.captured(1).toInt(), persons);
+        QCOMPARE(QLocale::system().toInt(edit->text()), persons);
+        QCOMPARE(edit->text(), QLocale::system().toString(persons));
     }
 
     void roundingAndTotal() {
