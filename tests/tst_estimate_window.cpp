@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTabWidget>
 
 using namespace gui;
 
@@ -159,6 +160,43 @@ private slots:
         QCOMPARE(m.captured(1).toInt(), persons);
         QCOMPARE(QLocale::system().toInt(edit->text()), persons);
         QCOMPARE(edit->text(), QLocale::system().toString(persons));
+    }
+
+    // A file that already holds what the grids no longer take (no portions, a
+    // price below zero) opens and works as before: its rows change in their
+    // other fields, and the estimate says what it always said.
+    void storedValuesAreReadAsTheyAre() {
+        blini();
+        const QString dishes = f().DishesTbl.fileName();
+        const QString products = f().ProductsTbl.fileName();
+        w->form.reset();
+        QVERIFY(sqlOn(dishes, "UPDATE Dishes SET Portions = 0"));
+        QVERIFY(sqlOn(products, "UPDATE Products SET Price = -5 WHERE Name = 'Мука'"));
+        w->open();
+        BoxAnswerer box("OK");
+        DBGrid* grid = w->grid("DBGrid2");
+        clickCell(grid, 0, 0);
+        typeText("Оладьи");
+        key(Qt::Key_Return);
+        f().DishesTbl.post();
+        w->get<QTabWidget>("PageControl1")->setCurrentIndex(0);
+        QApplication::processEvents();
+        DBGrid* productsGrid = w->grid("DBGrid1");
+        const int flour = column(f().ProductsTbl, "Name").indexOf("Мука");
+        clickCell(productsGrid, flour, 3);
+        typeText("3640");
+        key(Qt::Key_Return);
+        f().ProductsTbl.post();
+        QCOMPARE(box.texts, QStringList());
+        QCOMPARE(f().DishesTbl.fieldByName("Name").asString(), QString("Оладьи"));
+        QCOMPARE(f().DishesTbl.fieldByName("Portions").asInt(), 0);
+        QCOMPARE(f().ProductsTbl.rowValue(flour, f().ProductsTbl.fieldIndex("Price")).asDouble(),
+                 -5.0);
+        QCOMPARE(f().ProductsTbl.rowValue(flour, f().ProductsTbl.fieldIndex("Energy")).asInt(),
+                 3640);
+        w->get<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        press();
+        QCOMPARE(box.texts, QStringList{"Division by zero."});
     }
 
     void roundingAndTotal() {
