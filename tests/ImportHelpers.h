@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QTabWidget>
 
 namespace importing {
 
@@ -21,6 +22,7 @@ public:
 
     int files = 0;
     QStringList summaries;
+    QStringList refused;               // the lines of the page of refused lines: "row|name|reason"
     QList<bool> addOnly, addAndUpdate; // whether each button could be pressed
 
 private:
@@ -37,6 +39,13 @@ private:
         } else if (w->objectName() == "ImportPreview") {
             last_ = w;
             summaries << w->findChild<QLabel*>("ImportSummary")->text();
+            const auto* tabs = w->findChild<QTabWidget*>("ImportTabs");
+            const auto* lines = tabs->widget(tabs->count() - 1)->findChild<QAbstractItemModel*>();
+            for (int r = 0; r < lines->rowCount(); ++r)
+                refused << QStringList{lines->index(r, 0).data().toString(),
+                                       lines->index(r, 1).data().toString(),
+                                       lines->index(r, 2).data().toString()}
+                               .join('|');
             addOnly << w->findChild<QPushButton*>("AddOnlyButton")->isEnabled();
             addAndUpdate << w->findChild<QPushButton*>("AddAndUpdateButton")->isEnabled();
             QTest::mouseClick(w->findChild<QPushButton*>(button_), Qt::LeftButton);

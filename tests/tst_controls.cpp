@@ -212,12 +212,18 @@ private slots:
         addProduct(*w->form, "Соль", "г", 0.02);
         DBGrid* grid = w->grid("DBGrid1");
         clickCell(grid, 0, 2);
+        BoxAnswerer box("OK");
         typeText("a");
         QVERIFY(!grid->isEditing());
         QCOMPARE(w->form->ProductsTbl.state(), Table::State::Browse);
-        typeText("1x5");
+        QTRY_COMPARE(focused(), grid);
+        typeText("1x");
+        QTRY_VERIFY(grid->isAncestorOf(focused()));
+        typeText("5");
         key(Qt::Key_Return);
         QCOMPARE(w->form->ProductsTbl.fieldByName("Price").asDouble(), 15.0);
+        const QString refused = "В поле «Цена» вводится число: знак «%1» не принимается.";
+        QCOMPARE(box.texts, QStringList({refused.arg("a"), refused.arg("x")}));
     }
 
     // Typed or pasted text is read whole: a NUL character does not end it.

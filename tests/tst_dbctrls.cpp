@@ -211,27 +211,36 @@ private slots:
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("told"); // what the error box said
         QTest::newRow("name stops at 16") << 0 << "Масло подсолнечное"
-                                          << "Масло подсолнечн";
+                                          << "Масло подсолнечн" << QStringList();
         QTest::newRow("price takes either separator") << 2 << "1,5"
-                                                      << "1.5";
-        QTest::newRow("calories take no letters") << 3 << "1a2"
-                                                  << "12";
+                                                      << "1.5" << QStringList();
+        QTest::newRow("calories take no letters")
+            << 3 << "1a2"
+            << "12"
+            << QStringList{"В поле «Калории» вводится целое число: знак «a» не принимается."};
     }
     void editorFollowsTheField() {
         QFETCH(int, col);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
+        QFETCH(QStringList, told);
         DBGrid* grid = newGrid(productColumns);
         grid->setDataSource(srcA);
         top->show();
         QVERIFY(QTest::qWaitForWindowExposed(top.get()));
         top->activateWindow();
         clickCell(grid, 0, col);
-        typeText(typed);
+        BoxAnswerer box("OK");
+        for (QChar c : typed) {
+            QTRY_VERIFY(focused() == grid || grid->isAncestorOf(focused()));
+            typeText(QString(c));
+        }
         auto* editor = grid->findChild<QLineEdit*>("FieldEditor");
         QVERIFY(editor);
         QCOMPARE(editor->text(), shown);
+        QCOMPARE(box.texts, told);
     }
 
     // The tables belong to an owner that outlives the window: after the

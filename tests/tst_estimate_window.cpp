@@ -3,6 +3,8 @@
 #include "GuiHelpers.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
 
 using namespace gui;
 
@@ -85,6 +87,116 @@ private slots:
         setPersons(persons);
         press();
         QCOMPARE(w->memo().split('\n').value(1), line);
+    }
+
+    // What the persons box shows is what the estimate computes with: a typed
+    // number that is no whole number from 1 to 32000 gives way to the last
+    // one accepted, in the box too, once the estimate reads it or the box
+    // loses the focus.
+    void personsShownAreThoseComputed_data() {
+        QTest::addColumn<QString>("before"); // typed and computed first; empty: none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how"); // "click", "tab" then click, or "F9"
+        QTest::addColumn<int>("persons");
+        QTest::newRow("zero") << "25"
+                              << "0"
+                              << "click" << 25;
+        QTest::newRow("zero, the focus leaves first") << "25"
+                                                      << "0"
+                                                      << "tab" << 25;
+        QTest::newRow("zero, F9 in the box") << "25"
+                                             << "0"
+                                             << "F9" << 25;
+        QTest::newRow("too many") << "9999"
+                                  << "100000"
+                                  << "click" << 9999;
+        QTest::newRow("one too many") << ""
+                                      << "32001"
+                                      << "F9" << 10;
+        QTest::newRow("letters") << ""
+                                 << "много"
+                                 << "click" << 10;
+        QTest::newRow("below one") << "7"
+                                   << "-3"
+                                   << "tab" << 7;
+        QTest::newRow("a fraction") << "7"
+                                    << "12,5"
+                                    << "F9" << 7;
+        QTest::newRow("accepted") << "25"
+                                  << "40"
+                                  << "click" << 40;
+        QTest::newRow("accepted, the most") << "25"
+                                            << "32000"
+                                            << "F9" << 32000;
+    }
+
+    void personsShownAreThoseComputed() {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(int, persons);
+        blini();
+        auto* edit = w->get<QLineEdit>("Edit1");
+        if (!before.isEmpty()) {
+            setPersons(before);
+            press();
+        }
+        setPersons(typed);
+        if (how == "tab") {
+            key(Qt::Key_Tab);
+            QVERIFY(!edit->hasFocus());
+            QCOMPARE(edit->text(), QLocale::system().toString(persons));
+            press();
+        } else if (how == "F9") {
+            key(Qt::Key_F9);
+            QVERIFY(edit->hasFocus());
+        } else {
+            press();
+        }
+        const QString line = w->memo().split('\n').value(1);
+        const QRegularExpression heading("^Порций на (\\d+) персон: \\d+$");
+        const QRegularExpressionMatch m = heading.match(line);
+        QVERIFY2(m.hasMatch(), qPrintable(line));
+        QCOMPARE(m.captured(1).toInt(), persons);
+        QCOMPARE(QLocale::system().toInt(edit->text()), persons);
+        QCOMPARE(edit->text(), QLocale::system().toString(persons));
+    }
+
+    // A file that already holds what the grids no longer take (no portions, a
+    // price below zero) opens and works as before: its rows change in their
+    // other fields, and the estimate says what it always said.
+    void storedValuesAreReadAsTheyAre() {
+        blini();
+        const QString dishes = f().DishesTbl.fileName();
+        const QString products = f().ProductsTbl.fileName();
+        w->form.reset();
+        QVERIFY(sqlOn(dishes, "UPDATE Dishes SET Portions = 0"));
+        QVERIFY(sqlOn(products, "UPDATE Products SET Price = -5 WHERE Name = 'Мука'"));
+        w->open();
+        BoxAnswerer box("OK");
+        DBGrid* grid = w->grid("DBGrid2");
+        clickCell(grid, 0, 0);
+        typeText("Оладьи");
+        key(Qt::Key_Return);
+        f().DishesTbl.post();
+        w->get<QTabWidget>("PageControl1")->setCurrentIndex(0);
+        QApplication::processEvents();
+        DBGrid* productsGrid = w->grid("DBGrid1");
+        const int flour = column(f().ProductsTbl, "Name").indexOf("Мука");
+        clickCell(productsGrid, flour, 3);
+        typeText("3640");
+        key(Qt::Key_Return);
+        f().ProductsTbl.post();
+        QCOMPARE(box.texts, QStringList());
+        QCOMPARE(f().DishesTbl.fieldByName("Name").asString(), QString("Оладьи"));
+        QCOMPARE(f().DishesTbl.fieldByName("Portions").asInt(), 0);
+        QCOMPARE(f().ProductsTbl.rowValue(flour, f().ProductsTbl.fieldIndex("Price")).asDouble(),
+                 -5.0);
+        QCOMPARE(f().ProductsTbl.rowValue(flour, f().ProductsTbl.fieldIndex("Energy")).asInt(),
+                 3640);
+        w->get<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        press();
+        QCOMPARE(box.texts, QStringList{"Division by zero."});
     }
 
     void roundingAndTotal() {

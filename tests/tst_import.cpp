@@ -100,6 +100,58 @@ private slots:
         QCOMPARE(f().ProductsTbl.fieldByName("Name").asString(), QString("Яйцо"));
     }
 
+    // The file's values are taken as the grid takes them: a line with a price
+    // or calories below zero, or a name holding a tab or a line break, is
+    // refused with its reason; blanks around a name go. Nothing refused is
+    // stored, whichever button.
+    void importTakesWhatTheGridTakes_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("refused"); // "row|name|reason"; empty: taken
+        QTest::addColumn<QString>("stored");  // "Name|Unit|Price" when taken
+        QTest::newRow("price below zero")
+            << QByteArray("Укроп;г;-5;") << "2|Укроп|цена не может быть меньше нуля («-5»)"
+            << "";
+        QTest::newRow("calories below zero")
+            << QByteArray("Укроп;г;5;-3") << "2|Укроп|калории не могут быть меньше нуля («-3»)"
+            << "";
+        QTest::newRow("price and calories below zero")
+            << QByteArray("Укроп;г;-0,5;-3")
+            << "2|Укроп|цена не может быть меньше нуля («-0,5»); калории не могут быть меньше "
+               "нуля («-3»)"
+            << "";
+        QTest::newRow("a tab in the name")
+            << QByteArray("\"Укроп\tсвежий\";г;5;")
+            << "2|Укроп\tсвежий|в названии не может быть табуляции или перевода строки"
+            << "";
+        QTest::newRow("a line break in the name")
+            << QByteArray("\"Укроп\nсвежий\";г;5;")
+            << "2|Укроп\nсвежий|в названии не может быть табуляции или перевода строки"
+            << "";
+        QTest::newRow("blanks around the name") << QByteArray("\"  Укроп \";г;5;0") << ""
+                                                << "Укроп|г|5";
+        QTest::newRow("nothing below zero") << QByteArray("Укроп;г;0;0") << ""
+                                            << "Укроп|г|0";
+    }
+
+    void importTakesWhatTheGridTakes() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, refused);
+        QFETCH(QString, stored);
+        addProduct(f(), "Мука", "кг", 30);
+        const QString path = out.filePath("prices.csv");
+        writeFile(path, "Название;Ед.;Цена;Калории\r\n" + line + "\r\n");
+        DialogAnswerer answer(path, refused.isEmpty() ? "AddOnlyButton" : "CancelButton");
+        BoxAnswerer box("OK");
+        menuItem("ImportProductsAction");
+        QCOMPARE(answer.summaries.size(), 1);
+        QCOMPARE(answer.refused, refused.isEmpty() ? QStringList() : QStringList{refused});
+        QCOMPARE(box.count(), 0);
+        QStringList expected{"Мука|кг|30"};
+        if (!stored.isEmpty())
+            expected << stored;
+        QCOMPARE(storedProducts(f().tablesDir()), expected);
+    }
+
     void allOrNothingWhenTheFileRefuses_data() {
         QTest::addColumn<QByteArray>("trigger");
         QTest::newRow("the 150th insert")

@@ -4,6 +4,8 @@
 // in the product selector. Driven through the real window.
 #include "SessionFixture.h"
 
+#include <QClipboard>
+
 using namespace session;
 
 class TestKeys : public SessionFixture {
@@ -293,6 +295,190 @@ private slots:
         QCOMPARE(box.texts.first(), QString("Delete record?"));
         QCOMPARE(column(f().DishesTbl, "Name"), QStringList{"Щи"});
         QCOMPARE(storedDishes(f().tablesDir()), QStringList{"Щи"});
+    }
+
+    // A character a number cell cannot hold is refused where it is typed, with
+    // a message naming the cell and the character: no digit typed after it is
+    // ever joined to the digits before it without a word. What is stored is
+    // the number the cell shows.
+    void numberCellRefusesAloud_data() {
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<QString>("gridName");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("refusedChars");
+        QTest::newRow("calories, comma") << 0 << "DBGrid1" << 3 << "52,5"
+                                         << "Калории"
+                                         << "целое число"
+                                         << ",";
+        QTest::newRow("calories, full stop") << 0 << "DBGrid1" << 3 << "52.5"
+                                             << "Калории"
+                                             << "целое число"
+                                             << ".";
+        QTest::newRow("calories, first key a comma") << 0 << "DBGrid1" << 3 << ",5"
+                                                     << "Калории"
+                                                     << "целое число"
+                                                     << ",";
+        QTest::newRow("calories, a letter and a blank") << 0 << "DBGrid1" << 3 << "1е 2"
+                                                        << "Калории"
+                                                        << "целое число"
+                                                        << "е ";
+        QTest::newRow("portions, comma") << 1 << "DBGrid2" << 1 << "2,5"
+                                         << "Порции"
+                                         << "целое число"
+                                         << ",";
+        QTest::newRow("price, a letter") << 0 << "DBGrid1" << 2 << "1x5"
+                                         << "Цена"
+                                         << "число"
+                                         << "x";
+        QTest::newRow("quantity, a letter") << 1 << "DBGrid3" << 1 << "0,2к"
+                                            << "Кол-во"
+                                            << "число"
+                                            << "к";
+    }
+
+    void numberCellRefusesAloud() {
+        QFETCH(int, pageIndex);
+        QFETCH(QString, gridName);
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        QFETCH(QString, kind);
+        QFETCH(QString, refusedChars);
+        addProduct(f(), "Соль", "г", 1);
+        addDish(f(), "Уха", 4, "первое");
+        addIngredient(f(), "Уха", "Соль", 1);
+        f().DishesTbl.first();
+        page(pageIndex);
+        DBGrid* grid = w->grid(gridName.toLatin1().constData());
+        Table& table = grid->gridModel()->dataSource()->table();
+        const int field = grid->gridModel()->fieldOfColumn(col);
+        clickCell(grid, 0, col);
+        BoxAnswerer box("OK");
+        QStringList expected;
+        for (QChar c : typed) {
+            typeText(QString(c));
+            if (refusedChars.contains(c))
+                expected << QString("В поле «%1» вводится %2: знак «%3» не принимается.")
+                                .arg(title, kind, QString(c));
+            QCOMPARE(box.texts, expected);
+            // The keyboard stays in the cell, which keeps what it held.
+            QTRY_VERIFY(focused() == grid || grid->isAncestorOf(focused()));
+        }
+        auto* editor = grid->findChild<QLineEdit*>("FieldEditor");
+        QVERIFY(editor && editor->isVisible());
+        const QString shown = editor->text();
+        key(Qt::Key_Return);
+        table.post();
+        QCOMPARE(box.texts, expected);
+        QCOMPARE(table.rowValue(0, field).asDouble(),
+                 QLocale::system().toDouble(shown.isEmpty() ? "0" : shown));
+    }
+
+    // What the cook enters into a cell is taken only when it makes sense: a
+    // price or calories not below zero, a quantity above zero, a portion at
+    // least; a name loses the blanks at its ends, and one with a tab or a line
+    // break (pasted from a spreadsheet) is refused. A refused value is named
+    // in the message and stays in its cell to be mended; the row keeps what
+    // it had. "." in the values stands for the user's decimal separator.
+    void enteredValuesMakeSense_data() {
+        QTest::addColumn<QString>("gridName");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::addColumn<QString>("reason");
+        const QString price = "Цена не может быть меньше нуля.";
+        const QString energy = "Калории не могут быть меньше нуля.";
+        const QString count = "Количество должно быть больше нуля.";
+        const QString portions = "Порций должно быть не меньше одной.";
+        const QString name = "В названии не может быть табуляции или перевода строки.";
+        QTest::newRow("price -5") << "DBGrid1" << 2 << "-5" << false << "" << price;
+        QTest::newRow("price -0.01") << "DBGrid1" << 2 << "-0.01" << false << "" << price;
+        QTest::newRow("price 0") << "DBGrid1" << 2 << "0" << false << "0"
+                                 << "";
+        QTest::newRow("price 12.5") << "DBGrid1" << 2 << "12.5" << false << "12.5"
+                                    << "";
+        QTest::newRow("calories -1") << "DBGrid1" << 3 << "-1" << false << "" << energy;
+        QTest::newRow("calories 0") << "DBGrid1" << 3 << "0" << false << "0"
+                                    << "";
+        QTest::newRow("quantity -1") << "DBGrid3" << 1 << "-1" << false << "" << count;
+        QTest::newRow("quantity 0") << "DBGrid3" << 1 << "0" << false << "" << count;
+        QTest::newRow("quantity 0.25") << "DBGrid3" << 1 << "0.25" << false << "0.25"
+                                       << "";
+        QTest::newRow("portions 0") << "DBGrid2" << 1 << "0" << false << "" << portions;
+        QTest::newRow("portions -2") << "DBGrid2" << 1 << "-2" << false << "" << portions;
+        QTest::newRow("portions 1") << "DBGrid2" << 1 << "1" << false << "1"
+                                    << "";
+        QTest::newRow("product, a blank after") << "DBGrid1" << 0 << "Укроп " << false << "Укроп"
+                                                << "";
+        QTest::newRow("product, blanks before, pasted")
+            << "DBGrid1" << 0 << "  Укроп" << true << "Укроп"
+            << "";
+        QTest::newRow("dish, a blank after") << "DBGrid2" << 0 << "Суп " << false << "Суп"
+                                             << "";
+        QTest::newRow("product, a tab pasted")
+            << "DBGrid1" << 0 << "Укроп\tсвежий" << true << "" << name;
+        QTest::newRow("product, a tab at the end pasted")
+            << "DBGrid1" << 0 << "Укроп\t" << true << "" << name;
+        QTest::newRow("dish, a line break pasted")
+            << "DBGrid2" << 0 << "Суп\nдня" << true << "" << name;
+    }
+
+    void enteredValuesMakeSense() {
+        QFETCH(QString, gridName);
+        QFETCH(int, col);
+        QFETCH(QString, entered);
+        QFETCH(bool, paste);
+        QFETCH(QString, stored);
+        QFETCH(QString, reason);
+        addProduct(f(), "Соль", "г", 1);
+        addDish(f(), "Уха", 4, "первое");
+        addIngredient(f(), "Уха", "Соль", 1);
+        f().DishesTbl.first();
+        const QChar decimal = f().decimalSeparator();
+        const QString text = QString(entered).replace(u'.', decimal);
+        page(gridName == "DBGrid1" ? 0 : 1);
+        DBGrid* grid = w->grid(gridName.toLatin1().constData());
+        Table& table = grid->gridModel()->dataSource()->table();
+        const int field = grid->gridModel()->fieldOfColumn(col);
+        const Value before = table.rowValue(0, field);
+        clickCell(grid, 0, col);
+        BoxAnswerer box("OK");
+        if (paste) {
+            QApplication::clipboard()->setText(text);
+            key(Qt::Key_F2);
+            key(Qt::Key_V, Qt::ControlModifier);
+        } else {
+            typeText(text);
+        }
+        key(Qt::Key_Return);
+        if (!reason.isEmpty()) {
+            QCOMPARE(box.texts, QStringList{reason});
+            QTRY_VERIFY(qobject_cast<QLineEdit*>(focused()) && grid->isAncestorOf(focused()));
+            QCOMPARE(qobject_cast<QLineEdit*>(focused())->text(), text);
+            QCOMPARE(table.value(field), before);
+            key(Qt::Key_Escape);
+            key(Qt::Key_Escape);
+            QCOMPARE(table.state(), Table::State::Browse);
+            QCOMPARE(table.rowValue(0, field), before);
+            return;
+        }
+        clickNav(gridName == "DBGrid1"   ? "DBNavigator3"
+                 : gridName == "DBGrid2" ? "DBNavigator1"
+                                         : "DBNavigator2",
+                 DBNavigator::Button::Post);
+        QCOMPARE(box.texts, QStringList());
+        QCOMPARE(table.state(), Table::State::Browse);
+        const Value value = table.rowValue(table.currentRow(), field);
+        if (table.fieldDef(field).type == FieldType::String) {
+            QCOMPARE(value.asString(), stored);
+            QCOMPARE(cell(grid, table.currentRow(), col), stored);
+        } else {
+            QCOMPARE(value.asDouble(), stored.toDouble());
+        }
     }
 
     // Either separator key enters the user's separator: a number is never scaled.

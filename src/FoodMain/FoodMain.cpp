@@ -162,6 +162,7 @@ void TMainForm::DefineTables() {
     RecipesTbl.setTablePath(TablesDir + QStringLiteral("/Recipes"));
     RecipesTbl.fieldDefs() = kitchen::recipeFields();
     RecipesTbl.indexDefs() = kitchen::recipeIndexes();
+    defineEntryRules();
 }
 
 void TMainForm::PrepareTables() {

@@ -99,6 +99,9 @@ private:
     // Creation handler and the table set-up.
     void FormCreate();
     void DefineTables();
+    // What the grids, the selectors and the import take into the fields
+    // (EntryRules.cpp): called by DefineTables.
+    void defineEntryRules();
     void PrepareTables();
 
     // The current dish and its ingredient view.

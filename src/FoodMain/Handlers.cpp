@@ -45,7 +45,7 @@ void TMainForm::storePick(QComboBox* box, Table& table, const QString& field) {
     if (box->currentIndex() < 0)
         return;
     table.edit(); // on an empty view this starts a row, whose scroll clears the box
-    table.fieldByName(field).setValue(box->currentText());
+    table.fieldByName(field).enterValue(box->currentText());
     table.post();
 }
 

@@ -158,6 +158,15 @@ bool TMainForm::importProductsCsv(const QString& path) {
         ProductsTbl.checkBrowseMode();
         fields.emplace(ProductsTbl);
         rules.nameSize = ProductsTbl.fieldDef(fields->name).size;
+        // The file's values are taken as the grid takes them.
+        const auto ruleOf = [this](const char* field) -> std::optional<EntryRule> {
+            if (const EntryRule* rule = ProductsTbl.entryRules().find(QString::fromLatin1(field)))
+                return *rule;
+            return std::nullopt;
+        };
+        rules.name = ruleOf("Name");
+        rules.price = ruleOf("Price");
+        rules.energy = ruleOf("Energy");
         const int rows = ProductsTbl.rowCount();
         stored.reserve(size_t(rows));
         storedRows.reserve(size_t(rows));

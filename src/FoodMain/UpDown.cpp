@@ -42,7 +42,18 @@ int UpDown::position() const {
         n = text.toInt(&ok);
     if (ok && n >= min_ && n <= max_)
         accepted_ = n;
+    showAccepted();
     return accepted_;
+}
+
+// The field shows the number in use: a typed text that is no number within
+// the bounds gives way to the last one accepted.
+void UpDown::showAccepted() const {
+    if (!buddy_)
+        return;
+    const QString shown = QLocale::system().toString(accepted_);
+    if (buddy_->text() != shown)
+        buddy_->setText(shown);
 }
 
 void UpDown::setPosition(int value) {
@@ -58,6 +69,8 @@ void UpDown::step(int delta) {
 }
 
 bool UpDown::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == buddy_ && event->type() == QEvent::FocusOut)
+        position(); // what the field shows once the cook leaves it is what is used
     if (watched == buddy_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {

@@ -8,7 +8,8 @@ class QToolButton;
 // Up-down arrows attached to a text field holding a whole number. The arrows
 // (and the up and down keys in the field) step the number between the bounds.
 // The number read is the typed one when it is a whole number within the
-// bounds, else the last one accepted.
+// bounds, else the last one accepted; the field then shows the number read,
+// as it does whenever it loses the focus.
 class UpDown : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int minimum READ minimum WRITE setMinimum)
@@ -33,6 +34,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showAccepted() const;
+
     QLineEdit* buddy_ = nullptr;
     QToolButton* up_;
     QToolButton* down_;

@@ -1,6 +1,7 @@
 #include "ImportPlan.h"
 
 #include "Connection.h"
+#include "DatabaseError.h"
 #include "Decode.h"
 #include "HeaderMap.h"
 #include "Numbers.h"
@@ -25,6 +26,22 @@ QString key(const QString& name) {
     return sql::fold(name.trimmed());
 }
 
+// Why the field's entry rule refuses the value, as a part of a line's reason
+// ("цена не может быть меньше нуля («-5»)"); empty when it takes it.
+QString refusal(const std::optional<EntryRule>& rule, const Value& value, const QString& shown) {
+    if (!rule)
+        return {};
+    try {
+        rule->apply(value);
+        return {};
+    } catch (const DatabaseError& e) {
+        QString why = e.message();
+        if (!why.isEmpty())
+            why[0] = why[0].toLower();
+        return shown.isEmpty() ? why : QStringLiteral("%1 («%2»)").arg(why, shown);
+    }
+}
+
 // The line's product, or why it is refused.
 std::optional<Product> readLine(const QStringList& cells, const HeaderMap& map,
                                 const ImportRules& rules, QString* reason) {
@@ -34,6 +51,8 @@ std::optional<Product> readLine(const QStringList& cells, const HeaderMap& map,
     QStringList why;
     if (p.name.isEmpty())
         why << QStringLiteral("нет названия");
+    else if (const QString r = refusal(rules.name, Value(cell(map.name)), {}); !r.isEmpty())
+        why << r;
     else if (nameLength(p.name) > rules.nameSize)
         why << QStringLiteral("название длиннее %1 знаков").arg(rules.nameSize);
     const QString unit = cell(map.unit).trimmed();
@@ -50,15 +69,20 @@ std::optional<Product> readLine(const QStringList& cells, const HeaderMap& map,
         why << QStringLiteral("нет цены");
     } else if (const auto d = numbers::parseReal(price)) {
         p.price = *d;
+        if (const QString r = refusal(rules.price, Value(*d), price); !r.isEmpty())
+            why << r;
     } else {
         why << QStringLiteral("цена «%1» не число").arg(price);
     }
     const QString energy = cell(map.energy).trimmed();
     if (!energy.isEmpty()) {
-        if (const auto n = numbers::parseInt(energy))
+        if (const auto n = numbers::parseInt(energy)) {
             p.energy = *n;
-        else
+            if (const QString r = refusal(rules.energy, Value(*n), energy); !r.isEmpty())
+                why << r;
+        } else {
             why << QStringLiteral("калории «%1» не целое число").arg(energy);
+        }
     }
     if (!why.isEmpty()) {
         *reason = why.join(QStringLiteral("; "));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CsvReader.h"
+#include "EntryRule.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,6 +43,11 @@ struct PlanLine {
 struct ImportRules {
     QStringList units; // the units a product may have
     int nameSize = 16; // the longest name, in characters
+    // What the products' fields take, as the grid takes it; none: anything
+    // the field's type holds.
+    std::optional<EntryRule> name = std::nullopt;
+    std::optional<EntryRule> price = std::nullopt;
+    std::optional<EntryRule> energy = std::nullopt;
 };
 
 struct ImportPlan {

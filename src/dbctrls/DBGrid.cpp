@@ -42,6 +42,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
     connect(delegate, &DBGridDelegate::editorOpened, this,
             [this](QLineEdit* editor) { editor_ = editor; });
     connect(delegate, &DBGridDelegate::textEditedByUser, this, &DBGrid::beginRowEdit);
+    connect(delegate, &DBGridDelegate::charRefused, this, &DBGrid::refuseChar);
     // The view closes its editor itself after Enter, Escape or a click
     // elsewhere (it hears of it first), unless the field refused its text.
     connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
@@ -269,6 +270,10 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 
 void DBGrid::commitData(QWidget* editor) {
     auto* line = qobject_cast<QLineEdit*>(editor);
+    if (refusingChar_) {
+        commitRefused_ = true; // the box took the focus: the editor stays, nothing is handed over
+        return;
+    }
     if (line && line == refusedEditor_ && line->text() == refusedText_) {
         commitRefused_ = true; // the same text again: refused without a second box
         return;

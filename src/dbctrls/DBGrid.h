@@ -77,6 +77,10 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     bool isMine(QWidget* w) const;
     bool refuseReadOnly(const QModelIndex& index);
+    // A typed character the cell's field cannot hold: a beep and the error
+    // box, which names the column and the character; the cell keeps what it
+    // held and the keyboard comes back to it.
+    void refuseChar(QChar c, int column);
 
     QPointer<DataSource> source_;
     std::vector<GridColumn> columns_;
@@ -85,6 +89,7 @@ private:
     QPointer<QLineEdit> editor_;
     bool syncing_ = false;
     bool commitRefused_ = false;
+    bool refusingChar_ = false;       // the box of refuseChar is up: the open editor stays as it is
     bool changingCurrent_ = false;    // inside the view's own handling of a move
     bool stayOnRow_ = false;          // ... whose cell refused its text: the move is undone
     QPointer<QWidget> refusedEditor_; // told once why its text was refused

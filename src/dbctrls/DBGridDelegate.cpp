@@ -3,7 +3,6 @@
 #include "DBGridModel.h"
 #include "FieldText.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 
 FieldEditor::FieldEditor(FieldType type, QChar decimal, QWidget* parent)
@@ -21,8 +20,8 @@ void FieldEditor::keyPressEvent(QKeyEvent* event) {
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         for (QChar c : text) {
             if (!fieldtext::acceptsChar(c, type_, decimal_)) {
-                QApplication::beep();
                 event->accept();
+                emit refused(c); // told aloud, never dropped without a word
                 return;
             }
         }
@@ -46,6 +45,8 @@ QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     if (const int size = index.data(DBGridModel::FieldSizeRole).toInt(); size > 0)
         editor->setMaxLength(size);
     editor->setFrame(false);
+    connect(editor, &FieldEditor::refused, this,
+            [this, column = index.column()](QChar c) { emit charRefused(c, column); });
     // The first change of the text is what puts the table into edit.
     connect(editor, &QLineEdit::textEdited, this, &DBGridDelegate::textEditedByUser);
     emit editorOpened(editor);

@@ -12,6 +12,10 @@ class FieldEditor : public QLineEdit {
 public:
     FieldEditor(FieldType type, QChar decimal, QWidget* parent);
 
+signals:
+    // A typed character the field's type cannot hold; it is not entered.
+    void refused(QChar c);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -37,4 +41,6 @@ public:
 signals:
     void editorOpened(QLineEdit* editor) const;
     void textEditedByUser() const;
+    // An open editor refused a typed character (FieldEditor::refused).
+    void charRefused(QChar c, int column) const;
 };

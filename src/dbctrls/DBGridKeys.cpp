@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
 #include <limits>
 
 void DBGrid::keyPressEvent(QKeyEvent* event) {
@@ -110,8 +112,9 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
             if (idx.isValid() &&
                 !fieldtext::acceptsChar(event->text().front(), model_->fieldType(idx.column()),
                                         model_->decimal())) {
-                QApplication::beep();
-                return event->accept();
+                event->accept();
+                refuseChar(event->text().front(), idx.column());
+                return;
             }
         }
         break;
@@ -146,4 +149,24 @@ QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifi
     syncToTable();
     const int row = std::clamp(t->currentRow(), 0, std::max(0, model_->rowCount() - 1));
     return model_->index(row, first);
+}
+
+void DBGrid::refuseChar(QChar c, int column) {
+    QApplication::beep();
+    if (!model_)
+        return;
+    const QString title = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QPointer<QLineEdit> editor = editor_;
+    {
+        // The box takes the focus from the open editor, which would hand its
+        // text over and close: it stays open, as it was.
+        const QScopedValueRollback refusing(refusingChar_, true);
+        showErrorBox(fieldtext::refusedChar(title, model_->fieldType(column), c));
+    }
+    if (editor) {
+        editor_ = editor;
+        editor->setFocus(Qt::OtherFocusReason);
+    } else {
+        setFocus(Qt::OtherFocusReason);
+    }
 }

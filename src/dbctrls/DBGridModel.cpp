@@ -210,7 +210,7 @@ bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int r
         Table& t = source_->table();
         const Value v = fieldtext::parse(value.toString(), t.fieldDef(f).type, decimal_);
         t.edit();
-        t.setValue(f, v);
+        t.enterValue(f, v);
         return true;
     } catch (const std::exception& e) {
         emit editFailed(errors::messageOf(e));

@@ -63,6 +63,13 @@ Value parse(const QString& text, FieldType type, QChar decimal) {
     return {};
 }
 
+namespace {
+// The digits a number is read from: 0 to 9, not the digits of other scripts.
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+} // namespace
+
 bool isSeparatorKey(QChar c, QChar decimal) {
     return c == decimal || c == u'.' || c == u',';
 }
@@ -72,13 +79,20 @@ bool acceptsChar(QChar c, FieldType type, QChar decimal) {
     case FieldType::String:
         return true;
     case FieldType::Integer:
-        return c.isDigit() || c == u'+' || c == u'-';
+        return isDigit(c) || c == u'+' || c == u'-';
     case FieldType::Currency:
     case FieldType::Float:
-        return c.isDigit() || c == u'+' || c == u'-' || isSeparatorKey(c, decimal) || c == u'e' ||
+        return isDigit(c) || c == u'+' || c == u'-' || isSeparatorKey(c, decimal) || c == u'e' ||
                c == u'E';
     }
     return false;
+}
+
+QString refusedChar(const QString& title, FieldType type, QChar c) {
+    return QStringLiteral("В поле «%1» вводится %2: знак «%3» не принимается")
+        .arg(title,
+             type == FieldType::Integer ? QStringLiteral("целое число") : QStringLiteral("число"),
+             QString(c));
 }
 
 } // namespace fieldtext

@@ -21,5 +21,8 @@ Value parse(const QString& text, FieldType type, QChar decimal);
 bool isSeparatorKey(QChar c, QChar decimal);
 // Whether a typed character can stand in a field of this type.
 bool acceptsChar(QChar c, FieldType type, QChar decimal);
+// What the cook is told of a character a number field refused, in the field
+// whose column is titled `title`.
+QString refusedChar(const QString& title, FieldType type, QChar c);
 
 } // namespace fieldtext

@@ -11,3 +11,6 @@ Value Field::value() const {
 void Field::setValue(const Value& value) {
     table_->setValue(index_, value);
 }
+void Field::enterValue(const Value& value) {
+    table_->enterValue(index_, value);
+}

@@ -21,6 +21,7 @@ public:
     double asDouble() const { return value().asDouble(); }
 
     void setValue(const Value& value);
+    void enterValue(const Value& value); // the field's entry rule first (Table::enterValue)
 
 private:
     Table* table_;

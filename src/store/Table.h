@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cursor.h"
+#include "EntryRule.h"
 #include "Field.h"
 #include "RowStore.h"
 #include "Schema.h"
@@ -94,6 +95,11 @@ public:
     // The current row's value as stored, whatever is pending.
     Value storedValue(int field) const;
     void setValue(int field, const Value& value);
+    // A value the user or an import enters: the field's entry rule first
+    // (entryRules()), then as setValue. The program's own values, and rows
+    // already stored, are set and read as they are.
+    void enterValue(int field, const Value& value);
+    EntryRules& entryRules() { return entryRules_; }
 
     // Moving.
     void first();
@@ -208,6 +214,7 @@ private:
     QString path_;
     std::vector<FieldDef> fieldDefs_;
     std::vector<IndexDef> indexDefs_;
+    EntryRules entryRules_;
 
     Table* host_ = nullptr;
     tablefile::Opened file_;

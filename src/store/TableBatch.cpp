@@ -6,15 +6,22 @@
 bool Table::storeRows(const std::vector<Row>& inserts, const std::vector<RowUpdate>& updates,
                       const std::function<bool(int done)>& progress) {
     checkBrowseMode();
-    // A value the field cannot hold, or a required field left empty, stops the batch.
-    const auto checked = [this](const Row& values) {
+    // A value the field cannot hold or its entry rule refuses, or a required
+    // field left empty, stops the batch. A change meets the rules only in the
+    // fields it changes: what a row held already stays as it was.
+    std::vector<const EntryRule*> rules(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i)
+        rules[i] = entryRules_.find(fields_[i].name);
+    const auto checked = [this, &rules](const Row& values, const Row* read = nullptr) {
         if (values.size() != fields_.size())
             raise(QStringLiteral("Число значений строки (%1) не равно числу полей (%2)")
                       .arg(values.size())
                       .arg(fields_.size()));
         Row row(values.size());
         for (size_t i = 0; i < values.size(); ++i) {
-            row[i] = coerce(int(i), values[i]);
+            const bool entered = !read || i >= read->size() || (*read)[i] != values[i];
+            row[i] = rules[i] && entered ? rules[i]->take(fields_[i], values[i])
+                                         : coerce(int(i), values[i]);
             if (row[i].isNull() && fields_[i].required)
                 throw DatabaseError(DatabaseError::Kind::Required,
                                     QString::fromLatin1(errors::fieldRequired).arg(fields_[i].name),
@@ -33,7 +40,7 @@ bool Table::storeRows(const std::vector<Row>& inserts, const std::vector<RowUpda
                                     QStringLiteral("Строки %1 больше нет в таблице; ничего не "
                                                    "изменено")
                                         .arg(u.row + 1));
-            store().update(rows_.id(u.row), u.read, checked(u.values));
+            store().update(rows_.id(u.row), u.read, checked(u.values, &u.read));
             if (!step()) {
                 stopped = true;
                 break;
