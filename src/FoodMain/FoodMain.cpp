@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -56,6 +57,8 @@ TMainForm::TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDi
 
     guarded([this] { FormCreate(); });
     buildMenuBar();
+    // A refused copy offers nothing that would reach the tables.
+    menuBar()->setEnabled(!refused());
     ui->StatusBar1->showMessage(QStringLiteral("Таблицы: ") + QDir::toNativeSeparators(TablesDir));
 }
 
@@ -178,12 +181,12 @@ void TMainForm::PrepareTables() {
     // opens nothing, so it changes nothing. The lock dies with the process.
     tables_->folderLock = std::make_unique<FolderLock>(TablesDir);
     if (tables_->folderLock->heldByAnother()) {
-        throw DatabaseError(
-            DatabaseError::Kind::InUse,
+        refusal_ =
             QStringLiteral("Таблицы в папке %1 уже открыты другой копией программы. Эта копия их "
                            "не открывает и ничего в них не меняет; закройте другую копию и "
                            "запустите программу снова")
-                .arg(QDir::toNativeSeparators(TablesDir)));
+                .arg(QDir::toNativeSeparators(TablesDir));
+        throw DatabaseError(DatabaseError::Kind::InUse, refusal_);
     }
 
     // A dish and its ingredient rows change in one transaction over both files.
