@@ -150,6 +150,10 @@ void TMainForm::DefineTables() {
     // The fields searched with letter case ignored: the estimate's product
     // look-up and the lookup's typing, the category filter, a dish's rows.
     const int folded = int(IndexOption::CaseInsensitive);
+    // A file without one of these fields is not a table the window can work
+    // with: it is left as it is and reported.
+    for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl})
+        table->setDefinedFieldsRequired(true);
 
     ProductsTbl.setTablePath(TablesDir + QStringLiteral("/Products"));
     ProductsTbl.fieldDefs() = {{QStringLiteral("Name"), FieldType::String, 16, true},

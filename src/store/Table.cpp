@@ -62,8 +62,9 @@ void Table::open() {
         if (host_ && host_->file_.store)
             host = host_->store().sharedConnection();
         QStringList defined;
-        for (const FieldDef& def : fieldDefs_)
-            defined << def.name;
+        if (definedFieldsRequired_)
+            for (const FieldDef& def : fieldDefs_)
+                defined << def.name;
         file_ = tablefile::open(fileName(), QFileInfo(path_).fileName(), defined,
                                 foldedkeys::wanted(fieldDefs_, indexDefs_), host);
         fields_ = store().schema().fields;
