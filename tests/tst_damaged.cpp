@@ -84,6 +84,56 @@ bool hasCyrillic(const QString& text) {
     return false;
 }
 
+// The program's columns of each table, as the program declares them, with the
+// value of one row that they hold.
+struct Column {
+    QString name, declared, value;
+};
+const QList<QPair<QString, QList<Column>>>& tableColumns() {
+    static const QList<QPair<QString, QList<Column>>> tables = {
+        {"Products",
+         {{"Name", "VARCHAR(16) NOT NULL", "'Мука'"},
+          {"Unit", "VARCHAR(2) NOT NULL", "'кг'"},
+          {"Price", "CURRENCY NOT NULL", "30"},
+          {"Energy", "INTEGER", "3340"}}},
+        {"Dishes",
+         {{"Name", "VARCHAR(32) NOT NULL", "'Блины'"},
+          {"Portions", "INTEGER NOT NULL", "4"},
+          {"Category", "VARCHAR(10) NOT NULL", "'второе'"}}},
+        {"Recipes",
+         {{"Dish", "VARCHAR(32) NOT NULL", "'Блины'"},
+          {"Product", "VARCHAR(16) NOT NULL", "'Мука'"},
+          {"Count", "DOUBLE NOT NULL", "0.5"}}}};
+    return tables;
+}
+
+// A table file made by another tool: the program's columns but `without`,
+// and `extra` after them, keyed by Name where it has one; one row.
+bool makeTable(const QString& file, const QString& table, const QString& without,
+               const QString& extra) {
+    QStringList columns, names, values;
+    for (const auto& [name, columnsOf] : tableColumns()) {
+        if (name != table)
+            continue;
+        for (const auto& [field, declared, value] : columnsOf) {
+            if (field == without)
+                continue;
+            columns << field + " " + declared;
+            names << field;
+            values << value;
+        }
+    }
+    if (!extra.isEmpty()) {
+        columns << extra;
+        names << extra.section(' ', 0, 0);
+        values << "'из другой программы'";
+    }
+    if (names.contains("Name") && table != "Recipes")
+        columns << "PRIMARY KEY (Name)";
+    const QString sql = QString("CREATE TABLE %1 (%2); INSERT INTO %1 (%3) VALUES (%4);")
+                            .arg(table, columns.join(", "), names.join(", "), values.join(", "));
+    return sqlOn(file, sql.toUtf8().constData());
+}
 } // namespace
 
 class TestDamaged : public QObject {
@@ -295,6 +345,80 @@ private slots:
         QVERIFY2(box.texts.first().endsWith("\nRecipesTbl: Field 'Dish' not found."),
                  qPrintable(box.texts.first()));
         QCOMPARE(openTables(form), QStringList({"ProductsTbl", "DishesTbl"}));
+    }
+
+    // A table that lacks a field the program uses is not one it can work
+    // with: it is not brought over to the program's form nor written at all,
+    // stays closed, and the missing field is named once, with the table.
+    void tableMissingAFieldIsLeftAsItWas_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        for (const auto& [table, columns] : tableColumns())
+            for (const auto& [field, declared, value] : columns)
+                QTest::newRow(qPrintable(table + " without " + field)) << table << field;
+    }
+
+    void tableMissingAFieldIsLeftAsItWas() {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QTemporaryDir dir;
+        makeTables(dir.path());
+        const QString file = dir.filePath("Tables/" + table + ".db");
+        QVERIFY(QFile::remove(file));
+        QVERIFY(makeTable(file, table, field, {}));
+        const QByteArray before = readAll(file);
+        const QString component = table + "Tbl";
+        for (int start = 0; start < 2; ++start) {
+            BoxAnswerer box("OK");
+            TMainForm form(dir.path());
+            form.show();
+            QCOMPARE(box.count(), 1);
+            const QString text = box.texts.first();
+            QVERIFY2(text.endsWith("\n" + component + ": Field '" + field + "' not found."),
+                     qPrintable(text));
+            QCOMPARE(text.count(component), 1);
+            QVERIFY(!openTables(form).contains(component));
+            QCOMPARE(openTables(form).size(), 2);
+        }
+        QCOMPARE(readAll(file), before);
+        QVERIFY(!QFile::exists(file + "-journal"));
+        QVERIFY(!QFile::exists(file + ".new"));
+    }
+
+    // Fields beyond the program's are the file's own business: the table
+    // opens, and rows are read and added as ever.
+    void tableWithMoreFieldsOpens_data() {
+        QTest::addColumn<QString>("table");
+        for (const auto& [table, columns] : tableColumns())
+            QTest::newRow(qPrintable(table)) << table;
+    }
+
+    void tableWithMoreFieldsOpens() {
+        QFETCH(QString, table);
+        QTemporaryDir dir;
+        makeTables(dir.path());
+        const QString file = dir.filePath("Tables/" + table + ".db");
+        QVERIFY(QFile::remove(file));
+        QVERIFY(makeTable(file, table, {}, "Note VARCHAR(40)"));
+        {
+            BoxAnswerer box("OK");
+            TMainForm form(dir.path());
+            QCOMPARE(box.count(), 0);
+            QCOMPARE(openTables(form), QStringList({"ProductsTbl", "DishesTbl", "RecipesTbl"}));
+            addProduct(form, "Соль", "г", 1);
+            addDish(form, "Щи", 2, "первое");
+            addIngredient(form, "Щи", "Соль", 5);
+        }
+        BoxAnswerer box("OK");
+        TMainForm again(dir.path());
+        QCOMPARE(box.count(), 0);
+        QCOMPARE(column(again.ProductsTbl, "Name"), QStringList({"Мука", "Соль"}));
+        QCOMPARE(column(again.DishesTbl, "Name"), QStringList({"Блины", "Щи"}));
+        QCOMPARE(allIngredients(again.tablesDir()), QStringList({"Блины/Мука", "Щи/Соль"}));
+        Table whole("Check");
+        whole.setTablePath(again.tablesDir() + "/" + table);
+        whole.open();
+        QCOMPARE(column(whole, "Note"), QStringList({"из другой программы", QString()}));
     }
 
     void lockedTableIsLeftAlone() {

@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "FoodMain.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -38,4 +40,12 @@ private:
 void reportFirstPaint(QWidget* window) {
     if (qEnvironmentVariableIsSet("RECIPES_BENCH_FIRST_PAINT"))
         window->installEventFilter(new FirstPaint(window));
+}
+
+int runMainWindow(TMainForm& window) {
+    if (window.refused())
+        return refusedExitStatus;
+    reportFirstPaint(&window);
+    window.showMaximized();
+    return QApplication::exec();
 }

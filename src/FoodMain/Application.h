@@ -1,6 +1,7 @@
 #pragma once
 
 class QWidget;
+class TMainForm;
 
 // Titles the application object: the task-bar text and every error box's caption.
 void titleApplication();
@@ -9,3 +10,11 @@ void titleApplication();
 // standard output ("first paint") and the program quits: the benchmark times
 // a whole start this way.
 void reportFirstPaint(QWidget* window);
+
+// The exit status of a copy that was refused the tables: it shows no window.
+inline constexpr int refusedExitStatus = 1;
+
+// Shows the created main window maximised and runs the event loop until it
+// is closed; its exit status. A window refused the tables (another copy holds
+// them) has said so already: nothing is shown, and the status says it failed.
+int runMainWindow(TMainForm& window);

@@ -1,8 +1,12 @@
-// The menu of dishes, opened from the menu bar beside the main window.
+// The menu of dishes, opened from the menu bar beside the main window; none
+// in a window refused the tables.
 #include "DishMenuWindow.h"
 #include "FoodMain.h"
 
 DishMenuWindow* TMainForm::openDishMenu() {
+    // The menu's table lies beside the others: another copy holds it too.
+    if (refused())
+        return nullptr;
     if (!dishMenu_)
         dishMenu_ = new DishMenuWindow(TablesDir, decimal_, this);
     else

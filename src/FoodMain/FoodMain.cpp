@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -58,6 +59,8 @@ TMainForm::TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDi
 
     guarded([this] { FormCreate(); });
     buildMenuBar();
+    // A refused copy offers nothing that would reach the tables.
+    menuBar()->setEnabled(!refused());
     ui->StatusBar1->showMessage(QStringLiteral("Таблицы: ") + QDir::toNativeSeparators(TablesDir));
 }
 
@@ -151,6 +154,11 @@ void TMainForm::FormCreate() {
 
 void TMainForm::DefineTables() {
     TablesDir = QDir(baseDir_).filePath(QStringLiteral("Tables"));
+    // A file without one of these fields is not a table the window can work
+    // with: it is left as it is and reported.
+    for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl})
+        table->setDefinedFieldsRequired(true);
+
     ProductsTbl.setTablePath(TablesDir + QStringLiteral("/Products"));
     ProductsTbl.fieldDefs() = kitchen::productFields();
     ProductsTbl.indexDefs() = kitchen::productIndexes();
@@ -173,12 +181,12 @@ void TMainForm::PrepareTables() {
     // opens nothing, so it changes nothing. The lock dies with the process.
     tables_->folderLock = std::make_unique<FolderLock>(TablesDir);
     if (tables_->folderLock->heldByAnother()) {
-        throw DatabaseError(
-            DatabaseError::Kind::InUse,
+        refusal_ =
             QStringLiteral("Таблицы в папке %1 уже открыты другой копией программы. Эта копия их "
                            "не открывает и ничего в них не меняет; закройте другую копию и "
                            "запустите программу снова")
-                .arg(QDir::toNativeSeparators(TablesDir)));
+                .arg(QDir::toNativeSeparators(TablesDir));
+        throw DatabaseError(DatabaseError::Kind::InUse, refusal_);
     }
 
     // A dish and its ingredient rows change in one transaction over both files.

@@ -50,6 +50,10 @@ public:
     DataSource* const RecipesSrc;
 
     const QString& tablesDir() const { return TablesDir; }
+    // Another copy of the program holds the tables: this window opened none
+    // of them, and opens nothing later (the menu, the import); the program
+    // ends once it has said so.
+    bool refused() const { return !refusal_.isEmpty(); }
     const QString& oldDishName() const { return OldDishName; }
     QChar decimalSeparator() const { return decimal_; }
 
@@ -73,7 +77,8 @@ public:
     bool exportDishCsv(const QString& path);
     // The version, where the tables are, the Qt and SQLite versions.
     QString aboutText() const;
-    // The menu of dishes, opened (or brought up) beside the window.
+    // The menu of dishes, opened (or brought up) beside the window; null in
+    // a refused window.
     DishMenuWindow* openDishMenu();
 
 protected:
@@ -127,6 +132,7 @@ private:
     QString baseDir_;
     QString TablesDir;
     QString OldDishName;
+    QString refusal_; // why the tables were not opened, when another copy holds them
     QChar decimal_ = u'.';
     QLabel* perPortion_ = nullptr;
     DishMenuWindow* dishMenu_ = nullptr;

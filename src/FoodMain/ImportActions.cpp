@@ -135,6 +135,10 @@ void TMainForm::addCatalogActions(QMenu* file) {
 }
 
 bool TMainForm::importProductsCsv(const QString& path) {
+    if (refused()) {
+        showErrorBox(refusal_);
+        return false;
+    }
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -7,7 +7,5 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     titleApplication();
     TMainForm MainForm;
-    reportFirstPaint(&MainForm);
-    MainForm.showMaximized();
-    return app.exec();
+    return runMainWindow(MainForm);
 }

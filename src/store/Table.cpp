@@ -61,7 +61,11 @@ void Table::open() {
         std::shared_ptr<sql::Connection> host;
         if (host_ && host_->file_.store)
             host = host_->store().sharedConnection();
-        file_ = tablefile::open(fileName(), QFileInfo(path_).fileName(),
+        QStringList defined;
+        if (definedFieldsRequired_)
+            for (const FieldDef& def : fieldDefs_)
+                defined << def.name;
+        file_ = tablefile::open(fileName(), QFileInfo(path_).fileName(), defined,
                                 foldedkeys::wanted(fieldDefs_, indexDefs_), host);
         fields_ = store().schema().fields;
         store().connection().addRollbackListener(this, [this] { reread(); });

@@ -63,6 +63,10 @@ public:
     QString fileName() const; // the file on disk
     std::vector<FieldDef>& fieldDefs() { return fieldDefs_; }
     std::vector<IndexDef>& indexDefs() { return indexDefs_; }
+    // Whether opening asks the file for every defined field: a file that lacks
+    // one is refused ("Field '...' not found") before anything is written to
+    // it. Otherwise the file's own fields are taken, whatever the definitions.
+    void setDefinedFieldsRequired(bool required) { definedFieldsRequired_ = required; }
 
     // Whether anything stands at the table's path (a file, or any other entry).
     bool exists() const;
@@ -215,6 +219,7 @@ private:
     std::vector<FieldDef> fieldDefs_;
     std::vector<IndexDef> indexDefs_;
     EntryRules entryRules_;
+    bool definedFieldsRequired_ = false;
 
     Table* host_ = nullptr;
     tablefile::Opened file_;

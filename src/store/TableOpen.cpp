@@ -6,6 +6,8 @@
 #include "FoldedKeys.h"
 #include "RowStore.h"
 
+#include <algorithm>
+
 namespace tablefile {
 
 namespace {
@@ -16,10 +18,25 @@ qint64 dataVersion(sql::Connection& conn, const QString& schemaName) {
     return st.step() ? st.int64(0) : -1;
 }
 
+// A file whose table lacks a field of the definitions is not a table this
+// program can use: it is refused before anything is written to it.
+void checkFields(sql::Connection& conn, const QString& schemaName, const QString& table,
+                 const QStringList& fields) {
+    const TableSchema schema = schema::read(conn, schemaName, table);
+    for (const QString& name : fields) {
+        const bool there = std::any_of(schema.fields.begin(), schema.fields.end(), [&](auto& f) {
+            return f.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!there)
+            throw DatabaseError(DatabaseError::Kind::Damaged,
+                                QString::fromLatin1(errors::fieldNotFound).arg(name));
+    }
+}
+
 } // namespace
 
-Opened open(const QString& file, const QString& table, const QStringList& keyFields,
-            const std::shared_ptr<sql::Connection>& host) {
+Opened open(const QString& file, const QString& table, const QStringList& fields,
+            const QStringList& keyFields, const std::shared_ptr<sql::Connection>& host) {
     checkBeforeOpening(file);
     Opened opened;
     opened.file = file;
@@ -43,6 +60,7 @@ Opened open(const QString& file, const QString& table, const QStringList& keyFie
                        .arg(sql::quoted(schemaName))
                        .toUtf8()
                        .constData());
+        checkFields(*conn, schemaName, table, fields);
         TableSchema schema = foldedkeys::bringUp(*conn, schemaName, table, keyFields);
         opened.store = std::make_unique<RowStore>(conn, schemaName, table, std::move(schema));
         if (!checked)
