@@ -74,6 +74,7 @@ void TMainForm::bindControls() {
     ui->DBNavigator1->setDataSource(DishesSrc);
     ui->DBNavigator2->setDataSource(RecipesSrc);
     ui->DBLookupComboBox1->setSources(RecipesSrc, ProductsSrc);
+    DishesSrc->setDeleteNote([this] { return dishDeleteNote(); });
     // Ingredient rows whose product is not in the catalogue are drawn marked.
     new ProductLinks(ProductsSrc, RecipesTbl, ui->DBGrid3->gridModel(), this);
 
@@ -138,6 +139,7 @@ void TMainForm::changeEvent(QEvent* event) {
 
 void TMainForm::FormCreate() {
     PrepareTables();
+    openMenuLines();
     ui->ComboBox1->setCurrentIndex(0);
 }
 
@@ -147,6 +149,10 @@ void TMainForm::DefineTables() {
     // The fields searched with letter case ignored: the estimate's product
     // look-up and the lookup's typing, the category filter, a dish's rows.
     const int folded = int(IndexOption::CaseInsensitive);
+    // Names that must differ in more than letter case, since they are looked
+    // up with it ignored: the program refuses a new twin; the file keeps no
+    // such rule, so a pair stored before still opens.
+    const int distinct = folded | int(IndexOption::Unique);
 
     ProductsTbl.setTablePath(TablesDir + QStringLiteral("/Products"));
     ProductsTbl.fieldDefs() = {{QStringLiteral("Name"), FieldType::String, 16, true},
@@ -154,13 +160,14 @@ void TMainForm::DefineTables() {
                                {QStringLiteral("Price"), FieldType::Currency, 0, true},
                                {QStringLiteral("Energy"), FieldType::Integer, 0, false}};
     ProductsTbl.indexDefs() = {{QString(), QStringLiteral("Name"), key},
-                               {QString(), QStringLiteral("Name"), folded}};
+                               {QString(), QStringLiteral("Name"), distinct}};
 
     DishesTbl.setTablePath(TablesDir + QStringLiteral("/Dishes"));
     DishesTbl.fieldDefs() = {{QStringLiteral("Name"), FieldType::String, 32, true},
                              {QStringLiteral("Portions"), FieldType::Integer, 0, true},
                              {QStringLiteral("Category"), FieldType::String, 10, true}};
     DishesTbl.indexDefs() = {{QString(), QStringLiteral("Name"), key},
+                             {QString(), QStringLiteral("Name"), distinct},
                              {QString(), QStringLiteral("Category"), folded}};
 
     RecipesTbl.setTablePath(TablesDir + QStringLiteral("/Recipes"));
