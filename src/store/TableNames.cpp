@@ -35,7 +35,7 @@ void Table::refuseCaseTwins(const Row& row, const Row& read) const {
         } catch (const DatabaseError& e) {
             raise(e);
         }
-        if (twin)
+        if (twin && *twin != v.asString()) // the very same name is the key's to refuse
             raise(DatabaseError(DatabaseError::Kind::CaseTwin,
                                 QStringLiteral("«%1» уже есть в таблице; «%2» отличается от "
                                                "него только регистром букв, а такие названия "
