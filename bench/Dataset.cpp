@@ -113,7 +113,8 @@ void ensure(const QString& base, const DatasetSize& size) {
              }
          });
     fill(tables + "/Dishes.db",
-         "INSERT INTO Dishes (Name, Portions, Category, Category_key) VALUES (?1, ?2, ?3, ?4)",
+         "INSERT INTO Dishes (Name, Portions, Category, Category_key, Name_key) VALUES (?1, ?2, "
+         "?3, ?4, ?5)",
          [&](auto& st) {
              auto add = [&](const QString& name, int i) {
                  st.reset();
@@ -121,6 +122,7 @@ void ensure(const QString& base, const DatasetSize& size) {
                  st.bind(2, std::int32_t(1 + i % 12));
                  st.bind(3, QString::fromUtf8(categories[i % 5]));
                  st.bind(4, sql::fold(QString::fromUtf8(categories[i % 5])));
+                 st.bind(5, sql::fold(name));
                  st.run();
              };
              for (int j = 0; j < size.dishes; ++j)

@@ -182,7 +182,8 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
     // A menu of 100 dishes of 50 ingredient rows each: the shopping list
     // computed and shown, once by the menu window and once with plain statements.
     const QStringList menuDishes = menubench::addDishes(tables, 100, 50);
-    DishMenuWindow menuWindow(tables, '.', nullptr);
+    Table menuTable(QStringLiteral("MenuTbl"));
+    DishMenuWindow menuWindow(menuTable, tables, '.', nullptr);
     menuWindow.show();
     for (const QString& dish : menuDishes)
         menuWindow.addEntry(dish, 10);

@@ -29,7 +29,7 @@ public:
         timer_.start();
     }
 
-    QStringList titles, texts;
+    QStringList titles, texts, details; // details: the informative texts
     QList<QMessageBox::Icon> icons;
 
     int count() const { return int(texts.size()); }
@@ -47,6 +47,7 @@ private:
         last_ = box;
         titles << box->windowTitle();
         texts << box->text();
+        details << box->informativeText();
         icons << box->icon();
         if (box->parentWidget())
             below_ = box->parentWidget()->window();

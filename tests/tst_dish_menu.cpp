@@ -1,8 +1,11 @@
 // The menu of dishes: one shopping list over many dishes, kept in its own table.
+#include "DBNavigator.h"
 #include "DishMenuWindow.h"
 #include "ExportHelpers.h"
 #include "GuiHelpers.h"
+
 #include "PrintHelpers.h"
+#include <QToolButton>
 
 #include <QClipboard>
 #include <QLabel>
@@ -251,6 +254,109 @@ private slots:
         QCOMPARE(m->entries().size(), size_t(1));
         QCOMPARE(answer.count(), 0);
         QVERIFY(QFileInfo(file).size() > 0);
+    }
+
+    // A dish renamed in the main window keeps its place in the menu, under
+    // its new name, in the transaction of the rename: a menu file that
+    // refuses the change keeps the dish, its rows and its lines as they were.
+    void renamedDishKeepsItsMenuLines_data() {
+        QTest::addColumn<bool>("menuRefuses");
+        QTest::newRow("renamed") << false;
+        QTest::newRow("menu file refuses") << true;
+    }
+
+    void renamedDishKeepsItsMenuLines() {
+        QFETCH(bool, menuRefuses);
+        DishMenuWindow* m = open();
+        QVERIFY(m);
+        QVERIFY(m->addEntry("Блины", 10));
+        QVERIFY(m->addEntry("Суп", 12));
+        QVERIFY(m->addEntry("Блины", 5));
+        const QString dir = f().tablesDir();
+        if (menuRefuses)
+            QVERIFY(sqlOn(dir + "/Menu.db", "CREATE TRIGGER refuse BEFORE UPDATE ON Menu BEGIN "
+                                            "SELECT RAISE(ABORT, 'refused'); END"));
+        const QStringList rows = allIngredients(dir);
+        m->close(); // back to the main window
+        w->activate();
+        DBGrid* dishes = w->grid("DBGrid2");
+        const int row = int(column(f().DishesTbl, "Name").indexOf("Блины"));
+        clickCell(dishes, row, 1);
+        clickCell(dishes, row, 0);
+        BoxAnswerer box("OK");
+        typeText("Оладьи");
+        key(Qt::Key_Return);
+        QTest::mouseClick(w->get<DBNavigator>("DBNavigator1")->button(DBNavigator::Button::Post),
+                          Qt::LeftButton);
+        const QString name = menuRefuses ? "Блины" : "Оладьи";
+        if (menuRefuses) {
+            QTRY_COMPARE(box.count(), 1);
+            QCOMPARE(box.texts.first(), QString("MenuTbl: Таблица не приняла строку (refused)"));
+            QCOMPARE(f().DishesTbl.state(), Table::State::Edit);
+            QVERIFY(storedDishes(dir).contains("Блины"));
+            QCOMPARE(allIngredients(dir), rows);
+        } else {
+            QCOMPARE(box.count(), 0);
+            QVERIFY(!storedDishes(dir).contains("Блины"));
+            QCOMPARE(allIngredients(dir).filter("Оладьи/").size(), 3);
+        }
+        m = open();
+        QVERIFY(m);
+        const std::vector<menu::Entry> entries = m->entries();
+        QCOMPARE(entries.size(), size_t(3));
+        QCOMPARE(entries[0].dish, name);
+        QCOMPARE(entries[1].dish, QString("Суп"));
+        QCOMPARE(entries[2].dish, name);
+        auto* view = m->findChild<QTableWidget*>("MenuDishesView");
+        QCOMPARE(view->item(0, 0)->text(), name);
+        QCOMPARE(m->findChild<QLabel*>("MenuNotes")->text(), QString());
+        QCOMPARE(m->result().dishes[0].batches, 3); // 10 persons, 4 portions a batch
+        // Kept over a restart.
+        w->reopen();
+        m = open();
+        QVERIFY(m);
+        QCOMPARE(m->entries()[2].dish, name);
+        QCOMPARE(m->findChild<QLabel*>("MenuNotes")->text(), QString());
+    }
+
+    // Deleting a dish that stands in the menu says so in the question and
+    // takes its lines with it; the question about another dish says nothing more.
+    void deletedDishLeavesTheMenu() {
+        DishMenuWindow* m = open();
+        QVERIFY(m);
+        QVERIFY(m->addEntry("Блины", 10));
+        QVERIFY(m->addEntry("Суп", 12));
+        QVERIFY(m->addEntry("Блины", 5));
+        m->close(); // back to the main window
+        w->activate();
+        DBGrid* dishes = w->grid("DBGrid2");
+        clickCell(dishes, int(column(f().DishesTbl, "Name").indexOf("Блины")), 1);
+        {
+            BoxAnswerer box("OK");
+            key(Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(box.count(), 1);
+            QCOMPARE(box.titles.first(), QString("Confirm"));
+            QCOMPARE(box.texts.first(), QString("Delete record?"));
+            QCOMPARE(box.details.first(),
+                     QString("Блюдо стоит в меню блюд; его строки в меню будут удалены."));
+        }
+        QVERIFY(!storedDishes(f().tablesDir()).contains("Блины"));
+        QCOMPARE(allIngredients(f().tablesDir()).filter("Блины/"), QStringList{});
+        m = open();
+        QVERIFY(m);
+        QCOMPARE(m->entries().size(), size_t(1));
+        QCOMPARE(m->entries()[0].dish, QString("Суп"));
+        QCOMPARE(m->findChild<QLabel*>("MenuNotes")->text(), QString());
+        m->close();
+        w->activate();
+        clickCell(dishes, int(column(f().DishesTbl, "Name").indexOf("Чай")), 1);
+        {
+            BoxAnswerer box("Cancel");
+            key(Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(box.count(), 1);
+            QCOMPARE(box.details.first(), QString());
+        }
+        QVERIFY(storedDishes(f().tablesDir()).contains("Чай"));
     }
 
     void printedAndCopied() {

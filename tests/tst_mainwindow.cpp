@@ -48,7 +48,6 @@ class TestMainWindow : public QObject {
             addProduct(f(), p, "кг", 10);
         addDish(f(), "Борщ", 8, "первое");
         addDish(f(), "Суп", 4, "первое");
-        addDish(f(), "суп", 4, "первое");
         addDish(f(), "Пирог*", 6, "второе");
         addDish(f(), "Пирог с мясом", 6, "второе");
         addDish(f(), "Кисель \"Ягодный\"", 5, "десерт");
@@ -61,7 +60,11 @@ class TestMainWindow : public QObject {
         addIngredient(f(), "Пирог с мясом", "Мясо", 0.4);
         addIngredient(f(), "Кисель \"Ягодный\"", "Соль", 0.001);
         addIngredient(f(), "Борщ", "Соль", 0.02);
-        f().DishesTbl.first();
+        // A pair whose names differ only in letter case, which the program no
+        // longer stores: as another tool left it.
+        QVERIFY(sqlOn(f().DishesTbl.fileName(),
+                      "INSERT INTO Dishes (Name, Portions, Category) VALUES ('суп', 4, 'первое')"));
+        w->reopen();
     }
 
 private slots:
@@ -127,15 +130,15 @@ private slots:
                                                                    "Пирог с мясом/Мясо",
                                                                    "Кисель \"Ягодный\"/Соль",
                                                                    "Борщ летний/Соль"};
-        QTest::newRow("суп to Суп: each row once") << "суп" << QStringList{"СУП"}
-                                                   << QStringList{"Борщ/Свёкла",
-                                                                  "СУП/Капуста",
-                                                                  "Борщ/Капуста",
-                                                                  "СУП/Соль",
-                                                                  "Пирог*/Мука",
-                                                                  "Пирог с мясом/Мясо",
-                                                                  "Кисель \"Ягодный\"/Соль",
-                                                                  "Борщ/Соль"};
+        QTest::newRow("Борщ to БОРЩ: each row once") << "Борщ" << QStringList{"БОРЩ"}
+                                                     << QStringList{"БОРЩ/Свёкла",
+                                                                    "Суп/Капуста",
+                                                                    "БОРЩ/Капуста",
+                                                                    "суп/Соль",
+                                                                    "Пирог*/Мука",
+                                                                    "Пирог с мясом/Мясо",
+                                                                    "Кисель \"Ягодный\"/Соль",
+                                                                    "БОРЩ/Соль"};
         QTest::newRow("А to Б and back") << "Пирог*" << QStringList{"Б", "Пирог*"}
                                          << QStringList{"Борщ/Свёкла",
                                                         "Суп/Капуста",

@@ -151,6 +151,39 @@ private slots:
         QCOMPARE(rows(*t), QStringList({"Суп", "суп"}));
     }
 
+    // A field under a unique case-insensitive definition takes no value that
+    // another row holds in another letter case, by a post or by a batch.
+    void caseTwinsRefused() {
+        auto t = keyed({"Молоко", "Мука"});
+        t->close();
+        t->indexDefs().push_back(
+            {"", "Name", int(IndexOption::Unique) | int(IndexOption::CaseInsensitive)});
+        t->open();
+        const QString refused = "T: «Молоко» уже есть в таблице; «молоко» отличается от него "
+                                "только регистром букв, а такие названия программа не различает. "
+                                "Выберите другое название";
+        t->append();
+        t->fieldByName("Name").setValue("молоко");
+        QCOMPARE(errorOf([&] { t->post(); }), refused);
+        QCOMPARE(storetest::stateName(t->state()), QString("insert"));
+        t->cancel();
+        const Row twin{Value("молоко"), Value(), Value()};
+        QCOMPARE(errorOf([&] { t->storeRows({twin}, {}); }), refused);
+        // Two new rows of one name in two letter cases: the second is refused, neither stored.
+        QVERIFY(!errorOf([&] {
+                     t->storeRows(
+                         {{Value("Соль"), Value(), Value()}, {Value("СОЛЬ"), Value(), Value()}},
+                         {});
+                 }).isEmpty());
+        QCOMPARE(rows(*t), QStringList({"Молоко", "Мука"}));
+        // Its own name in another letter case is the same row's.
+        t->first();
+        t->edit();
+        t->fieldByName("Name").setValue("МОЛОКО");
+        t->post();
+        QCOMPARE(rows(*t), QStringList({"МОЛОКО", "Мука"}));
+    }
+
     void fieldsComeFromTheFile() {
         auto t = keyed({"Квас"});
         t->close();

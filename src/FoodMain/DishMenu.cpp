@@ -8,7 +8,7 @@ DishMenuWindow* TMainForm::openDishMenu() {
     if (refused())
         return nullptr;
     if (!dishMenu_)
-        dishMenu_ = new DishMenuWindow(TablesDir, decimal_, this);
+        dishMenu_ = new DishMenuWindow(tables_->MenuTbl, TablesDir, decimal_, this);
     else
         dishMenu_->setDecimal(decimal_);
     dishMenu_->show();

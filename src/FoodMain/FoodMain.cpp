@@ -80,6 +80,7 @@ void TMainForm::bindControls() {
     ui->DBNavigator1->setDataSource(DishesSrc);
     ui->DBNavigator2->setDataSource(RecipesSrc);
     ui->DBLookupComboBox1->setSources(RecipesSrc, ProductsSrc);
+    DishesSrc->setDeleteNote([this] { return dishDeleteNote(); });
     // Ingredient rows whose product is not in the catalogue are drawn marked.
     new ProductLinks(ProductsSrc, RecipesTbl, ui->DBGrid3->gridModel(), this);
 
@@ -149,6 +150,7 @@ void TMainForm::changeEvent(QEvent* event) {
 
 void TMainForm::FormCreate() {
     PrepareTables();
+    openMenuLines();
     ui->ComboBox1->setCurrentIndex(0);
 }
 

@@ -125,6 +125,19 @@ private:
     void KillRecipes(Table& dataSet);
     void DishesTblAfterPost(Table& dataSet);
 
+    // A dish's name where it stands outside its own row (DishNames.cpp): the
+    // menu's lines, and the ingredient rows a dish shares with another whose
+    // name differs from its own only in letter case.
+    void openMenuLines();
+    // Refuses a rename that would move rows another dish shows too.
+    void refuseSharedRename(const QString& oldName, const QString& newName);
+    // Whether the dish's ingredient rows are shared with such another dish,
+    // which then keeps them when this one goes.
+    bool rowsShared(const QString& dish);
+    void renameMenuLines(const QString& oldName, const QString& newName);
+    void removeMenuLines(const QString& dish);
+    QString dishDeleteNote();
+
     // The estimate.
     void Button1Click();
 

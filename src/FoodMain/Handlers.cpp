@@ -79,7 +79,11 @@ void TMainForm::KillRecipes(Table&) {
     // The rows are those under the dish's stored name, whatever the view held
     // before (a re-filter that failed leaves it on another dish).
     const Value stored = DishesTbl.storedValue(DishesTbl.fieldByName(Name).index());
-    RecipesTbl.removeWhere(Dish, stored.isNull() ? QString() : stored.asString());
+    const QString name = stored.isNull() ? QString() : stored.asString();
+    // Rows another dish shows too (its name differs only in letter case) stay with it.
+    if (!rowsShared(name))
+        RecipesTbl.removeWhere(Dish, name);
+    removeMenuLines(name);
 }
 
 // After a dish is stored: a new name moves its ingredient rows to it.
@@ -88,9 +92,12 @@ void TMainForm::DishesTblAfterPost(Table&) {
     if (!OldDishName.isEmpty() && OldDishName != NewName) {
         // Every row under the old name, in the transaction of the dish's post:
         // the dish and all of its rows are stored, or, when this fails, none
-        // of them, and the new name stays pending in the dish's row.
+        // of them, and the new name stays pending in the dish's row. So do
+        // the dish's lines in the menu of dishes.
+        refuseSharedRename(OldDishName, NewName);
         RecipesTbl.updateWhere(Dish, OldDishName, Dish, NewName);
         RecipesTbl.cancel();
+        renameMenuLines(OldDishName, NewName);
     }
     if (NewName != OldDishName) {
         OldDishName = NewName;

@@ -24,6 +24,9 @@ public:
     Table ProductsTbl{QStringLiteral("ProductsTbl")};
     Table DishesTbl{QStringLiteral("DishesTbl")};
     Table RecipesTbl{QStringLiteral("RecipesTbl")};
+    // The lines of the menu of dishes (Menu.db), kept in step with the dishes'
+    // names in the dishes' transactions; open once its file exists.
+    Table MenuTbl{QStringLiteral("MenuTbl")};
 
     DataSource* ProductsSrc() const { return productsSrc_.get(); }
     DataSource* DishesSrc() const { return dishesSrc_.get(); }

@@ -70,7 +70,8 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Delete:
         if (mods == Qt::ControlModifier) {
             return act([&] {
-                if (t->rowCount() > 0 && confirmDelete(this))
+                if (t->rowCount() > 0 &&
+                    confirmDelete(this, source_ ? source_->deleteNote() : QString()))
                     t->remove();
             });
         }

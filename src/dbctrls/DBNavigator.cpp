@@ -85,7 +85,7 @@ void DBNavigator::click(Button which) {
             source_->requestFocus(); // typing fills the new row
             break;
         case Button::Delete:
-            if (confirmDelete(window()))
+            if (confirmDelete(window(), source_->deleteNote()))
                 t.remove();
             break;
         case Button::Post:

@@ -3,6 +3,7 @@
 #include "Table.h"
 
 #include <QObject>
+#include <functional>
 
 // Binds one table to its controls: turns the table's notices into signals.
 class DataSource : public QObject, public TableObserver {
@@ -17,6 +18,10 @@ public:
     // Asks the grid bound here to take the focus on the current row (after a
     // command started a row that the user fills next).
     void requestFocus() { emit focusRequested(); }
+    // What the delete question adds about the current row (what else its
+    // delete takes or leaves), or nothing; asked by the grid and the navigator.
+    void setDeleteNote(std::function<QString()> note) { deleteNote_ = std::move(note); }
+    QString deleteNote() const { return deleteNote_ ? deleteNote_() : QString(); }
 
 signals:
     void reset();
@@ -33,4 +38,5 @@ signals:
 
 private:
     Table* table_;
+    std::function<QString()> deleteNote_;
 };

@@ -17,10 +17,12 @@ void showErrorBox(const QString& message) {
     box.exec();
 }
 
-bool confirmDelete(QWidget* parent) {
+bool confirmDelete(QWidget* parent, const QString& note) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
                     QStringLiteral("Delete record?"), QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("DeleteQuestion"));
+    if (!note.isEmpty())
+        box.setInformativeText(note);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);

@@ -13,8 +13,9 @@ class QWidget;
 QString errorBoxText(const QString& message);
 void showErrorBox(const QString& message);
 
-// The delete question; true only for "OK".
-bool confirmDelete(QWidget* parent);
+// The delete question; true only for "OK". A note, when given, stands below
+// the question as the box's informative text.
+bool confirmDelete(QWidget* parent, const QString& note = {});
 
 // Runs f where Qt calls into the program's logic: an error ends f and is shown
 // in the error box, and control returns to the event loop. True when f finished.

@@ -5,6 +5,10 @@ namespace kitchen {
 namespace {
 constexpr int Key = int(IndexOption::Primary) | int(IndexOption::Unique);
 constexpr int Folded = int(IndexOption::CaseInsensitive);
+// Names that must differ in more than letter case, since they are looked up
+// with it ignored: the program refuses a new twin; the file keeps no such
+// rule, so a pair stored before still opens.
+constexpr int Distinct = Folded | int(IndexOption::Unique);
 } // namespace
 
 const QStringList& units() {
@@ -29,7 +33,7 @@ std::vector<FieldDef> productFields() {
 }
 
 std::vector<IndexDef> productIndexes() {
-    return {{QString(), product::Name, Key}, {QString(), product::Name, Folded}};
+    return {{QString(), product::Name, Key}, {QString(), product::Name, Distinct}};
 }
 
 std::vector<FieldDef> dishFields() {
@@ -39,7 +43,9 @@ std::vector<FieldDef> dishFields() {
 }
 
 std::vector<IndexDef> dishIndexes() {
-    return {{QString(), dish::Name, Key}, {QString(), dish::Category, Folded}};
+    return {{QString(), dish::Name, Key},
+            {QString(), dish::Name, Distinct},
+            {QString(), dish::Category, Folded}};
 }
 
 std::vector<FieldDef> recipeFields() {

@@ -50,8 +50,10 @@ void setRow(QTableWidget* view, int row, const QStringList& cells, const QList<i
 
 } // namespace
 
-DishMenuWindow::DishMenuWindow(const QString& tablesDir, QChar decimal, QWidget* parent)
-    : QWidget(parent, Qt::Window), tablesDir_(tablesDir), decimal_(decimal), catalogue_(tablesDir) {
+DishMenuWindow::DishMenuWindow(Table& menuTable, const QString& tablesDir, QChar decimal,
+                               QWidget* parent)
+    : QWidget(parent, Qt::Window), tablesDir_(tablesDir), decimal_(decimal), menuTbl_(menuTable),
+      catalogue_(tablesDir) {
     setObjectName(QStringLiteral("DishMenuWindow"));
     setWindowTitle(QStringLiteral("Меню блюд"));
     resize(760, 560);

@@ -16,11 +16,13 @@ class ShoppingListModel;
 // The menu of dishes: the cook lists dishes, each with its number of persons;
 // the window shows per dish its batches and cost, and one shopping list over
 // the whole menu. The menu is kept in the table Menu beside the others; every
-// change is one committed transaction.
+// change is one committed transaction. The table is its owner's (the main
+// window keeps the menu's lines in step with the dishes through it); the
+// window opens it, making its file when there is none.
 class DishMenuWindow : public QWidget {
     Q_OBJECT
 public:
-    DishMenuWindow(const QString& tablesDir, QChar decimal, QWidget* parent);
+    DishMenuWindow(Table& menuTable, const QString& tablesDir, QChar decimal, QWidget* parent);
     ~DishMenuWindow() override;
 
     // Each returns false after showing why in the error box.
@@ -50,7 +52,7 @@ private:
 
     QString tablesDir_;
     QChar decimal_;
-    Table menuTbl_{QStringLiteral("MenuTbl")};
+    Table& menuTbl_;
     menu::Catalogue catalogue_;
     QString openError_;
     menu::Result result_;

@@ -19,6 +19,7 @@ public:
         Damaged,      // not a table of this program, or damaged
         Conflict,     // the row changed on disk since it was read
         InUse,        // the tables are used by another copy of the program
+        CaseTwin,     // another row has the name in another letter case
     };
 
     explicit DatabaseError(const QString& message, const QString& field = {})

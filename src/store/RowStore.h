@@ -59,6 +59,15 @@ public:
     int removeWhere(int field, const QString& value);
     int updateWhere(int field, const QString& value, int setField, const Value& newValue);
 
+    // Names compared with letter case ignored, and rows found by their exact
+    // value (RowStoreNames.cpp). The field's value of the first row in the
+    // table's order whose field equals `value` with letter case ignored and is
+    // not `except` (exactly), or nothing.
+    std::optional<QString> caseTwin(int field, const QString& value, const Value& except);
+    // Every row whose field is exactly value, in one transaction.
+    int removeExactly(int field, const Value& value);
+    int updateExactly(int field, const Value& value, int setField, const Value& newValue);
+
     // The table's order: by the primary key, else by insertion.
     bool before(RowId a, const Row& ra, RowId b, const Row& rb) const;
     bool matches(const Row& row, const std::optional<RowFilter>& filter) const;

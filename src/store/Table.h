@@ -141,6 +141,23 @@ public:
     int updateWhere(const QString& field, const QString& value, const QString& setField,
                     const Value& newValue);
 
+    // Names that differ only in letter case (TableNames.cpp). A field named
+    // by an index definition that is both unique and case-insensitive (not
+    // the primary one) takes no value that another row holds in another
+    // letter case: a post or a stored batch that would give it one is refused
+    // (kind CaseTwin). The file keeps no such rule, so that a table already
+    // holding two such rows opens and shows them. caseTwin: the value of a
+    // stored row (filtered out or not) whose field equals `value` with letter
+    // case ignored and is not exactly `except`, or nothing.
+    std::optional<QString> caseTwin(const QString& field, const QString& value,
+                                    const Value& except = {});
+    // Whether a stored row (filtered out or not) holds exactly `value` in `field`.
+    bool holds(const QString& field, const Value& value);
+    // As removeWhere and updateWhere, for the rows whose field is exactly value.
+    int removeExactly(const QString& field, const Value& value);
+    int updateExactly(const QString& field, const Value& value, const QString& setField,
+                      const Value& newValue);
+
     // Rows added and rows changed in one transaction: all of them or none.
     // A change names a displayed row and the values it held when read; a row
     // that no longer holds them stops the batch (a conflict). Values are
@@ -193,6 +210,10 @@ private:
     friend class ReadBatch; // begins a read transaction on the table's connection
     [[noreturn]] void raise(const QString& message) const;
     [[noreturn]] void raise(const DatabaseError& error) const;
+    // Refuses `row` when it gives a field that must differ from the others in
+    // more than letter case a value another row has (`read`: the row as
+    // stored, empty for a new one).
+    void refuseCaseTwins(const Row& row, const Row& read) const;
     void release();
     // Reads go through the row store's cache, which a read may fill: the
     // const methods that read rows (value, storedValue, readRow) change

@@ -40,14 +40,18 @@ bool Table::storeRows(const std::vector<Row>& inserts, const std::vector<RowUpda
                                     QStringLiteral("Строки %1 больше нет в таблице; ничего не "
                                                    "изменено")
                                         .arg(u.row + 1));
-            store().update(rows_.id(u.row), u.read, checked(u.values, &u.read));
+            const Row row = checked(u.values, &u.read);
+            refuseCaseTwins(row, u.read);
+            store().update(rows_.id(u.row), u.read, row);
             if (!step()) {
                 stopped = true;
                 break;
             }
         }
         for (size_t i = 0; i < inserts.size() && !stopped; ++i) {
-            store().insert(checked(inserts[i]));
+            const Row row = checked(inserts[i]);
+            refuseCaseTwins(row, Row());
+            store().insert(row);
             stopped = !step();
         }
         if (stopped)

@@ -74,6 +74,7 @@ void Table::post() {
     std::optional<sql::Transaction> joint;
     RowId id = 0;
     try {
+        refuseCaseTwins(buffer_, inserting ? Row() : original_);
         if (AfterPost)
             joint.emplace(store().connection());
         if (inserting) {
@@ -87,6 +88,8 @@ void Table::post() {
         if (e.kind() == DatabaseError::Kind::KeyViolation && !store().schema().keyFields.isEmpty())
             notify(TableChange::Kind::FocusField, currentRow(),
                    fieldIndex(store().schema().keyFields.first()));
+        if (e.kind() == DatabaseError::Kind::CaseTwin)
+            notify(TableChange::Kind::FocusField, currentRow(), fieldIndex(e.field()));
         if (e.kind() == DatabaseError::Kind::Conflict)
             afterConflict();
         raise(e);

@@ -1,0 +1,84 @@
+// A dish's name where it stands outside its own row: the lines of the menu of
+// dishes, and ingredient rows shared by two dishes whose names differ only in
+// letter case (a pair stored before such names were refused: the rows of a
+// dish are matched with letter case ignored, so both show the same rows).
+#include "DatabaseError.h"
+#include "FoodMain.h"
+#include "MenuTable.h"
+
+namespace {
+const QString Name = QStringLiteral("Name");
+const QString Dish = QStringLiteral("Dish");
+} // namespace
+
+// The menu's lines change in the dishes' transactions: the file is attached
+// to the dishes' connection. A missing file is made when the menu is first
+// opened (its window opens this same table then); one that cannot be opened
+// is the menu window's to report.
+void TMainForm::openMenuLines() {
+    Table& menu = tables_->MenuTbl;
+    menu::defineTable(menu, TablesDir);
+    menu.shareTransactionsOf(&DishesTbl);
+    if (!menu.exists() || menu.neverFinished())
+        return;
+    try {
+        menu.open();
+    } catch (const DatabaseError&) {
+    }
+}
+
+bool TMainForm::rowsShared(const QString& dish) {
+    if (dish.isEmpty() || !DishesTbl.caseTwin(Name, dish, Value(dish)))
+        return false;
+    return RecipesTbl.caseTwin(Dish, dish).has_value();
+}
+
+// Called after the dish was stored under its new name: the dish named like
+// the old one apart from letter case is another dish.
+void TMainForm::refuseSharedRename(const QString& oldName, const QString& newName) {
+    const std::optional<QString> twin = DishesTbl.caseTwin(Name, oldName, Value(newName));
+    if (!twin || !RecipesTbl.caseTwin(Dish, oldName))
+        return;
+    throw DatabaseError(
+        DatabaseError::Kind::CaseTwin,
+        QStringLiteral("Блюдо «%1» не переименовано: название блюда «%2» отличается от его "
+                       "названия только регистром букв, и строки ингредиентов у них общие, их не "
+                       "разделить. Удалите одно из двух блюд (строки останутся у другого), затем "
+                       "переименуйте оставшееся")
+            .arg(oldName, *twin));
+}
+
+void TMainForm::renameMenuLines(const QString& oldName, const QString& newName) {
+    Table& menu = tables_->MenuTbl;
+    if (menu.isOpen())
+        menu.updateExactly(Dish, Value(oldName), Dish, Value(newName));
+}
+
+void TMainForm::removeMenuLines(const QString& dish) {
+    Table& menu = tables_->MenuTbl;
+    if (menu.isOpen() && !dish.isEmpty())
+        menu.removeExactly(Dish, Value(dish));
+}
+
+// What deleting the current dish takes besides its row, for the delete question.
+QString TMainForm::dishDeleteNote() {
+    QStringList notes;
+    try {
+        if (DishesTbl.state() == Table::State::Insert || DishesTbl.isEmpty())
+            return {};
+        const Value stored = DishesTbl.storedValue(DishesTbl.fieldByName(Name).index());
+        if (stored.isNull())
+            return {};
+        const QString dish = stored.asString();
+        if (rowsShared(dish))
+            notes << QStringLiteral("Строки ингредиентов останутся у блюда «%1»: его название "
+                                    "отличается только регистром букв, и строки у них общие.")
+                         .arg(*DishesTbl.caseTwin(Name, dish, Value(dish)));
+        Table& menu = tables_->MenuTbl;
+        if (menu.isOpen() && menu.holds(Dish, Value(dish)))
+            notes << QStringLiteral("Блюдо стоит в меню блюд; его строки в меню будут удалены.");
+    } catch (const DatabaseError&) {
+        // The question is asked all the same; the delete says what fails.
+    }
+    return notes.join(u'\n');
+}
