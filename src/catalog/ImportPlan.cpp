@@ -1,6 +1,6 @@
 #include "ImportPlan.h"
 
-#include "Connection.h"
+#include "CaseFold.h"
 #include "Decode.h"
 #include "HeaderMap.h"
 #include "Numbers.h"
@@ -22,7 +22,7 @@ int nameLength(const QString& name) {
 namespace {
 
 QString key(const QString& name) {
-    return sql::fold(name.trimmed());
+    return caseFold(name.trimmed());
 }
 
 // The line's product, or why it is refused.
