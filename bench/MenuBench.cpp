@@ -2,12 +2,15 @@
 
 #include "Builder.h"
 #include "Connection.h"
+#include "DishMenuWindow.h"
 #include "Report.h"
 
+#include <QComboBox>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <QVBoxLayout>
 #include <vector>
 
 namespace menubench {
@@ -134,6 +137,43 @@ QStringList Floor::shoppingList(const QStringList& menu, int persons, QPlainText
     if (box)
         box->setPlainText(report.join(u'\n'));
     return report;
+}
+
+measure::Stats openMenu(const QString& tablesDir, int reps) {
+    std::unique_ptr<DishMenuWindow> window;
+    Table menuTbl(QStringLiteral("MenuTbl"));
+    return measure::timeMs(
+        reps,
+        [&](int) {
+            window = std::make_unique<DishMenuWindow>(menuTbl, tablesDir, '.', nullptr);
+            window->show();
+            measure::untilPainted(window.get());
+        },
+        [&](int) { window.reset(); });
+}
+
+measure::Stats openMenuFloor(const QString& tablesDir, int reps) {
+    sql::Connection dishes(tablesDir + "/Dishes.db", sql::Connection::Mode::OpenExisting);
+    sql::Statement names(dishes, "SELECT Name FROM Dishes ORDER BY Name");
+    std::unique_ptr<QWidget> window;
+    return measure::timeMs(
+        reps,
+        [&](int) {
+            window = std::make_unique<QWidget>();
+            window->resize(760, 560);
+            auto* layout = new QVBoxLayout(window.get());
+            auto* box = new QComboBox(window.get());
+            layout->addWidget(box);
+            layout->addStretch(1);
+            QStringList list;
+            names.reset();
+            while (names.step())
+                list << names.text(0);
+            box->addItems(list);
+            window->show();
+            measure::untilPainted(window.get());
+        },
+        [&](int) { window.reset(); });
 }
 
 } // namespace menubench

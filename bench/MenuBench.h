@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "Measure.h"
 
 #include <QPlainTextEdit>
 #include <QString>
@@ -25,5 +26,11 @@ public:
 private:
     sql::Connection products_, dishes_, recipes_;
 };
+
+// Opening the menu of dishes, until its window has painted: the program's
+// window, and the floor's: the dish names read with one statement into a
+// stock combo box on a plain window, shown.
+measure::Stats openMenu(const QString& tablesDir, int reps);
+measure::Stats openMenuFloor(const QString& tablesDir, int reps);
 
 } // namespace menubench

@@ -179,6 +179,9 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
     const int steps = 200;
     const auto walk = viewbench::gridWalk(form, steps);
 
+    rows << Result{"open the menu of dishes, to the paint", menubench::openMenu(tables, reps),
+                   menubench::openMenuFloor(tables, reps)};
+
     // A menu of 100 dishes of 50 ingredient rows each: the shopping list
     // computed and shown, once by the menu window and once with plain statements.
     const QStringList menuDishes = menubench::addDishes(tables, 100, 50);

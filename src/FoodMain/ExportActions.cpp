@@ -12,15 +12,16 @@
 #include <QStandardPaths>
 
 bool TMainForm::exportDocument(doc::Document& document) {
-    const WalkedEstimate walked = walkEstimate();
+    const kitchen::WalkedDish walked = walkEstimate();
     if (!walked.complete()) {
         showErrorBox(QStringLiteral("Смету нельзя вывести: она остановилась на ошибке.\n") +
                      walked.error);
         return false;
     }
+    const kitchen::DishLines& lines = *walked.lines;
     document = doc::estimateDocument(
-        *walked.builder, walked.portions, decimal_,
-        estimate::perPortion(*walked.builder, walked.portions, walked.energy));
+        lines.estimate(), lines.portions(), decimal_,
+        estimate::perPortion(lines.estimate(), lines.portions(), lines.energy()));
     return true;
 }
 
@@ -57,13 +58,13 @@ bool TMainForm::printEstimate(QPagedPaintDevice& device) {
 }
 
 bool TMainForm::copyEstimate() {
-    const WalkedEstimate walked = walkEstimate();
+    const kitchen::WalkedDish walked = walkEstimate();
     if (!walked.complete()) {
         showErrorBox(QStringLiteral("Смету нельзя вывести: она остановилась на ошибке.\n") +
                      walked.error);
         return false;
     }
-    QGuiApplication::clipboard()->setText(walked.builder->report().join(u'\n'));
+    QGuiApplication::clipboard()->setText(walked.lines->estimate().report().join(u'\n'));
     return true;
 }
 
@@ -85,14 +86,14 @@ void TMainForm::previewEstimate() {
 void TMainForm::askAndSave(const QString& title, const QString& filter, const QString& suffix,
                            bool (TMainForm::*save)(const QString&)) {
     // Say why before asking for a file, when the estimate cannot go out.
-    const WalkedEstimate walked = walkEstimate();
+    const kitchen::WalkedDish walked = walkEstimate();
     if (!walked.complete()) {
         showErrorBox(QStringLiteral("Смету нельзя вывести: она остановилась на ошибке.\n") +
                      walked.error);
         return;
     }
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString name = QDir(dir).filePath(walked.builder->dish() + suffix);
+    const QString name = QDir(dir).filePath(walked.lines->estimate().dish() + suffix);
     QString path = QFileDialog::getSaveFileName(this, title, name, filter);
     if (path.isEmpty())
         return;

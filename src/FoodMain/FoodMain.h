@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
-#include "EstimateWalk.h"
+#include "DishLines.h"
 #include "RecipeTables.h"
 #include "Table.h"
 
@@ -60,7 +60,7 @@ public:
     // The menu bar's work (MenuBar.cpp, ExportActions.cpp). The estimate of
     // the current dish for the persons set, drawn up as the report does,
     // the tables left where they stand.
-    WalkedEstimate walkEstimate();
+    kitchen::WalkedDish walkEstimate();
     // The current estimate, out; each says why in the error box and returns
     // false when the estimate stops on an error or the file cannot be written.
     bool saveEstimatePdf(const QString& path);
@@ -99,7 +99,9 @@ private:
     void askAndSave(const QString& title, const QString& filter, const QString& suffix,
                     bool (TMainForm::*save)(const QString&));
     bool exportDocument(doc::Document& document);
-    void showPerPortion();
+    // The figures of one portion beside the report, from the report's own
+    // walk; none (the label cleared) when it did not reach its total.
+    void showPerPortion(const kitchen::DishLines* lines);
 
     // Creation handler and the table set-up.
     void FormCreate();

@@ -6,6 +6,7 @@
 #include "FoodMain.h"
 #include "ImportPlan.h"
 #include "ImportPreview.h"
+#include "ProductMatch.h"
 #include "ui_FoodMain.h"
 
 #include <QFileDialog>
@@ -276,7 +277,7 @@ bool TMainForm::exportDishCsv(const QString& path) {
         for (int r = 0; r < RecipesTbl.rowCount(); ++r) {
             const Value p = RecipesTbl.rowValue(r, product);
             const Value c = RecipesTbl.rowValue(r, count);
-            const int found = p.isNull() ? -1 : ProductsTbl.findRow(Name, p, true);
+            const int found = p.isNull() ? -1 : kitchen::findProduct(ProductsTbl, p);
             const Value u = found < 0 ? Value() : ProductsTbl.rowValue(found, unit);
             grid.rows << QStringList{p.isNull() ? QString() : p.asString(),
                                      c.isNull() ? QString() : exactNumber(c.asDouble(), decimal_),

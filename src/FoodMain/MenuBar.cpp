@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QToolTip>
-#include <sqlite3.h>
 
 namespace {
 
@@ -103,7 +102,6 @@ void TMainForm::buildMenuBar() {
     perPortion_->setWordWrap(true);
     perPortion_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ui->GroupBox1->layout()->addWidget(perPortion_);
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { showPerPortion(); });
 
     ui->DBGrid1->horizontalHeader()->viewport()->installEventFilter(
         new HeaderTip(ui->DBGrid1, this));
@@ -112,26 +110,20 @@ void TMainForm::buildMenuBar() {
 QString TMainForm::aboutText() const {
     return QStringLiteral("Рецепты, версия %1\n\n"
                           "Таблицы: %2\n\n"
-                          "Qt %3\nSQLite %4")
+                          "Qt %3\n%4")
         .arg(QStringLiteral(RECIPES_VERSION), QDir::toNativeSeparators(TablesDir),
-             QString::fromLatin1(qVersion()), QString::fromLatin1(sqlite3_libversion()));
+             QString::fromLatin1(qVersion()), ProductsTbl.engine().version());
 }
 
-void TMainForm::showPerPortion() {
-    // After a report that stopped while storing a pending row, nothing more is tried.
-    for (Table* t : {&RecipesTbl, &ProductsTbl}) {
-        if (t->state() == Table::State::Edit || t->state() == Table::State::Insert) {
-            perPortion_->clear();
-            return;
-        }
-    }
-    const WalkedEstimate walked = walkEstimate();
-    if (!walked.complete()) {
+void TMainForm::showPerPortion(const kitchen::DishLines* lines) {
+    if (!perPortion_)
+        return;
+    if (!lines) {
         perPortion_->clear();
         return;
     }
     perPortion_->setText(
         estimate::perPortionLines(
-            estimate::perPortion(*walked.builder, walked.portions, walked.energy), decimal_)
+            estimate::perPortion(lines->estimate(), lines->portions(), lines->energy()), decimal_)
             .join(u'\n'));
 }

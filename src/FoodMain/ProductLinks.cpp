@@ -3,6 +3,7 @@
 #include "DBGridModel.h"
 #include "DataSource.h"
 #include "DatabaseError.h"
+#include "ProductMatch.h"
 
 ProductLinks::ProductLinks(DataSource* products, Table& recipes, DBGridModel* ingredients,
                            QObject* parent)
@@ -29,10 +30,10 @@ QString ProductLinks::mark(int row) const {
         if (product.isNull())
             return {}; // a row still being filled in
         const QString name = product.asString();
-        const QString key = sql::fold(name);
+        const QString key = kitchen::productKey(name);
         auto it = known_.constFind(key);
         if (it == known_.constEnd())
-            it = known_.insert(key, products_.findRow(QStringLiteral("Name"), product, true) >= 0);
+            it = known_.insert(key, kitchen::findProduct(products_, product) >= 0);
         if (*it)
             return {};
         return QStringLiteral("Продукта «%1» нет в каталоге продуктов (его переименовали или "

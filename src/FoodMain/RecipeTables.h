@@ -24,7 +24,7 @@ public:
     Table ProductsTbl{QStringLiteral("ProductsTbl")};
     Table DishesTbl{QStringLiteral("DishesTbl")};
     Table RecipesTbl{QStringLiteral("RecipesTbl")};
-    // The lines of the menu of dishes (Menu.db), kept in step with the dishes'
+    // The lines of the menu of dishes (its own table), kept in step with the dishes'
     // names in the dishes' transactions; open once its file exists.
     Table MenuTbl{QStringLiteral("MenuTbl")};
 

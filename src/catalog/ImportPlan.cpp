@@ -1,6 +1,6 @@
 #include "ImportPlan.h"
 
-#include "Connection.h"
+#include "CaseFold.h"
 #include "DatabaseError.h"
 #include "Decode.h"
 #include "HeaderMap.h"
@@ -23,7 +23,7 @@ int nameLength(const QString& name) {
 namespace {
 
 QString key(const QString& name) {
-    return sql::fold(name.trimmed());
+    return caseFold(name.trimmed());
 }
 
 // Why the field's entry rule refuses the value, as a part of a line's reason

@@ -3,10 +3,9 @@
 #include "DatabaseError.h"
 #include "EstimateDocument.h"
 #include "Report.h"
+#include "StoredDishes.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSet>
+#include <QHash>
 
 namespace menu {
 
@@ -20,151 +19,45 @@ void Catalogue::open() {
     products_.setTablePath(dir_ + QStringLiteral("/Products"));
     dishes_.setTablePath(dir_ + QStringLiteral("/Dishes"));
     recipes_.setTablePath(dir_ + QStringLiteral("/Recipes"));
+    // The views are never shown, only read at once: each stays filtered to
+    // nothing, so that opening reads no ids.
+    products_.setFiltered(true);
+    products_.setFilter(QStringLiteral("Name"), QString());
+    dishes_.setFiltered(true);
+    dishes_.setFilter(QStringLiteral("Name"), QString());
     recipes_.setFiltered(true);
     recipes_.setFilter(QStringLiteral("Dish"), QString());
     for (Table* t : {&products_, &dishes_, &recipes_})
         t->open();
-    try {
-        productFile_ = std::make_unique<sql::Connection>(products_.fileName(),
-                                                         sql::Connection::Mode::OpenExisting);
-        // The file's folded key of the name, where it keeps one (under an index).
-        sql::Statement key(*productFile_, QStringLiteral("SELECT count(*) FROM "
-                                                         "pragma_table_info('Products') WHERE "
-                                                         "name = 'Name_key' AND type = 'TEXT'"));
-        nameKey_ = key.step() && key.int64(0) > 0 ? QStringLiteral("p.Name_key")
-                                                  : QStringLiteral("casefold(p.Name)");
-    } catch (const DatabaseError&) {
-        productFile_.reset(); // the look-ups go through the table
-    }
-}
-
-bool Catalogue::readProducts(const std::vector<Entry>& menu) {
-    rows_.clear();
-    found_.clear();
-    if (!productFile_)
-        return false;
-    // Each dish's rows once, through the table.
-    QSet<QString> wanted;
-    const int product = recipes_.fieldByName(QStringLiteral("Product")).index();
-    const int count = recipes_.fieldByName(QStringLiteral("Count")).index();
-    for (const Entry& entry : menu) {
-        if (rows_.contains(entry.dish))
-            continue;
-        recipes_.setFilter(QStringLiteral("Dish"), entry.dish);
-        auto& rows = rows_[entry.dish];
-        for (int r = 0; r < recipes_.rowCount(); ++r) {
-            const Value p = recipes_.rowValue(r, product);
-            const Value c = recipes_.rowValue(r, count);
-            if (p.isNull() || c.isNull()) {
-                rows_.clear(); // left to the row-by-row walk, which says what is wrong
-                return false;
-            }
-            rows.append({p.asString(), c.asDouble()});
-            wanted.insert(sql::fold(p.asString()));
-        }
-    }
-    QJsonArray names;
-    for (const QString& name : wanted)
-        names.append(name);
-    try {
-        sql::Statement st(*productFile_,
-                          QStringLiteral("SELECT p.Name, p.Unit, p.Price FROM json_each(?1) AS j "
-                                         "CROSS JOIN Products AS p ON %1 = j.value")
-                              .arg(nameKey_));
-        st.bind(1, Value(QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact))));
-        for (const QString& name : wanted)
-            found_.insert(name, std::nullopt);
-        while (st.step()) {
-            const QString name = st.text(0);
-            // The first in the table's order: the least name, byte by byte.
-            auto& slot = found_[sql::fold(name)];
-            if (!slot || name.toUtf8() < slot->name.toUtf8())
-                slot = Product{name, st.isNull(1) ? QString() : st.text(1), st.real(2)};
-        }
-    } catch (const DatabaseError&) {
-        rows_.clear();
-        found_.clear();
-        return false;
-    }
-    return true;
 }
 
 QStringList Catalogue::dishNames() {
-    dishes_.refresh();
     QStringList names;
-    const int name = dishes_.fieldByName(QStringLiteral("Name")).index();
-    for (int r = 0; r < dishes_.rowCount(); ++r)
-        names << dishes_.rowValue(r, name).asString();
+    const std::vector<Value> stored = dishes_.readColumn(QStringLiteral("Name"));
+    names.reserve(qsizetype(stored.size()));
+    for (const Value& name : stored)
+        names << name.asString();
     return names;
 }
 
-std::optional<estimate::Builder> Catalogue::walk(const Entry& entry, DishResult& result,
-                                                 QChar decimal) {
-    std::optional<estimate::Builder> estimate;
-    try {
-        const int row = dishes_.findRow(QStringLiteral("Name"), Value(entry.dish), false);
-        if (row < 0)
-            throw DatabaseError(QStringLiteral("Нет такого блюда: ") + entry.dish);
-        const std::int32_t portions =
-            dishes_.rowValue(row, dishes_.fieldByName(QStringLiteral("Portions")).index()).asInt();
-        estimate.emplace(portions, entry.persons, decimal);
-        result.batches = estimate->batches();
-        estimate->begin(entry.dish);
-        estimate->openList();
-        if (bulk_) {
-            for (const auto& [wanted, count] : rows_.value(entry.dish)) {
-                const std::optional<Product>& p = found_.value(sql::fold(wanted));
-                if (!p) {
-                    estimate->missing(wanted);
-                    result.error = estimate::report::missingProductLines(wanted).last();
-                    return estimate;
-                }
-                estimate->add(p->name, count, p->price, p->unit);
-            }
-            estimate->finish();
-            result.cost = estimate->total();
-            return estimate;
-        }
-        recipes_.setFilter(QStringLiteral("Dish"), entry.dish);
-        const int product = recipes_.fieldByName(QStringLiteral("Product")).index();
-        const int count = recipes_.fieldByName(QStringLiteral("Count")).index();
-        const int name = products_.fieldByName(QStringLiteral("Name")).index();
-        const int unit = products_.fieldByName(QStringLiteral("Unit")).index();
-        const int price = products_.fieldByName(QStringLiteral("Price")).index();
-        for (int r = 0; r < recipes_.rowCount(); ++r) {
-            const Value wanted = recipes_.rowValue(r, product);
-            const int found = products_.findRow(QStringLiteral("Name"), wanted, true);
-            if (found < 0) {
-                estimate->missing(wanted.asString());
-                result.error = estimate::report::missingProductLines(wanted.asString()).last();
-                return estimate;
-            }
-            const Value u = products_.rowValue(found, unit);
-            estimate->add(
-                products_.rowValue(found, name).asString(), recipes_.rowValue(r, count).asDouble(),
-                products_.rowValue(found, price).asDouble(), u.isNull() ? QString() : u.asString());
-        }
-        estimate->finish();
-        result.cost = estimate->total();
-    } catch (const DatabaseError& e) {
-        result.error = e.message();
-    }
-    return estimate;
-}
-
 Result Catalogue::compute(const std::vector<Entry>& menu, QChar decimal) {
-    dishes_.refresh();
-    bulk_ = readProducts(menu);
-    if (!bulk_)
-        products_.refresh(); // looked up row by row: read anew
+    QStringList names;
+    for (const Entry& entry : menu)
+        names << entry.dish;
+    const kitchen::StoredDishes stored(dishes_, recipes_, products_, names);
     Result out;
     QHash<QString, size_t> place;
     for (const Entry& entry : menu) {
         DishResult dish;
         dish.dish = entry.dish;
         dish.persons = entry.persons;
-        const std::optional<estimate::Builder> estimate = walk(entry, dish, decimal);
+        const kitchen::WalkedDish walked = stored.walk(entry.dish, entry.persons, decimal);
+        dish.error = walked.error;
+        if (walked.lines)
+            dish.batches = walked.lines->estimate().batches();
         if (dish.error.isEmpty()) {
+            const estimate::Builder* estimate = &walked.lines->estimate();
+            dish.cost = estimate->total();
             // Every sum checked first: a sum out of range leaves the dish out, whole.
             try {
                 const Ticks total = estimate::addTicks(out.total, estimate->total());

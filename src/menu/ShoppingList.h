@@ -1,14 +1,9 @@
 #pragma once
 
 #include "Builder.h"
-#include "Connection.h"
 #include "Document.h"
 #include "Table.h"
 
-#include <QHash>
-
-#include <memory>
-#include <optional>
 #include <vector>
 
 // One shopping list over a menu of dishes: each dish drawn up by the estimate's
@@ -43,8 +38,9 @@ struct Result {
     estimate::Ticks total = 0;
 };
 
-// Reads the catalogue through tables of its own over the files in tablesDir,
-// so the window's tables never move.
+// Reads the catalogue through tables of its own over the tables in tablesDir,
+// each read at once (their views are never shown), so the window's tables
+// never move and the menu reads only what is stored.
 class Catalogue {
 public:
     explicit Catalogue(const QString& tablesDir);
@@ -58,23 +54,7 @@ public:
     Result compute(const std::vector<Entry>& menu, QChar decimal);
 
 private:
-    // The dish's estimate; result.error says where it stopped, if it did.
-    std::optional<estimate::Builder> walk(const Entry& entry, DishResult& result, QChar decimal);
-    // The products the menu needs, read in one statement: by folded name, the
-    // first in the table's order. False when that statement cannot run; the
-    // look-ups then go row by row through the table.
-    bool readProducts(const std::vector<Entry>& menu);
-
-    struct Product {
-        QString name, unit;
-        double price = 0;
-    };
     QString dir_;
-    std::unique_ptr<sql::Connection> productFile_;
-    QString nameKey_; // the products' folded name, as the file keeps it
-    QHash<QString, QList<std::pair<QString, double>>> rows_; // per dish: product, count
-    QHash<QString, std::optional<Product>> found_;           // by folded product name
-    bool bulk_ = false;
     Table products_{QStringLiteral("MenuProductsTbl")};
     Table dishes_{QStringLiteral("MenuDishesTbl")};
     Table recipes_{QStringLiteral("MenuRecipesTbl")};

@@ -21,10 +21,6 @@ void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 } // namespace
 
-QString fold(const QString& text) {
-    return text.toCaseFolded();
-}
-
 bool isPlainIdentifier(const QString& name) {
     if (name.isEmpty() || name.size() > 64)
         return false;
@@ -261,6 +257,22 @@ void Transaction::commit() {
     done_ = true;
     if (!nested_)
         sqlite3_busy_timeout(conn_.handle(), 0);
+}
+
+ReadTransaction::ReadTransaction(Connection& conn) {
+    sqlite3* db = conn.handle();
+    if (!db || sqlite3_get_autocommit(db) == 0 ||
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    db_ = db;
+}
+
+ReadTransaction::~ReadTransaction() {
+    // A transaction that only read: COMMIT ends it and cannot lose anything;
+    // should it fail, ROLLBACK ends it all the same.
+    if (db_ && sqlite3_get_autocommit(db_) == 0 &&
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 } // namespace sql

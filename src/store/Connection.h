@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaseFold.h"
 #include "DatabaseError.h"
 #include "Value.h"
 
@@ -97,8 +98,27 @@ private:
     bool done_ = false;
 };
 
+// A read transaction: many reads under one shared lock of the file instead
+// of taking and dropping it for each. Nothing is begun when the connection
+// is inside a transaction already (a change being stored). A deferred BEGIN:
+// the first read takes the lock, and a read never waits for another
+// program's lock. Should it fail, the reads go one by one.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Connection& conn);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    bool active() const { return db_ != nullptr; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
 // The folding the case-insensitive comparisons use everywhere.
-QString fold(const QString& text);
+inline QString fold(const QString& text) {
+    return caseFold(text);
+}
 
 // Double-quoted SQL identifier; names are checked to be plain words before use.
 QString quoted(const QString& identifier);

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QHash>
-#include <sqlite3.h>
-#include <vector>
+#include "RowId.h"
 
-using RowId = sqlite3_int64;
+#include <QHash>
+#include <vector>
 
 // The rows a table shows, by id in the table's order, and where it stands
 // among them. The current place and the two ends (before the first row,

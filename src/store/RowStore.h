@@ -1,16 +1,15 @@
 #pragma once
 
-#include "Connection.h"
+#include "RowId.h"
 #include "Schema.h"
 #include "Value.h"
 
-#include <QHash>
-#include <map>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-using RowId = sqlite3_int64;
 using Row = std::vector<Value>;
 
 // One field equal to a value, letter case ignored, whole value.
@@ -19,81 +18,98 @@ struct RowFilter {
     QString value;
 };
 
-// The SQL side of one open table: reads rows by id, finds and orders them,
-// and stores each change as one committed transaction.
+// A transaction of a row store: rolled back unless committed. Begun inside
+// another transaction of the same store (or of a store sharing its
+// transactions), it is part of that one, which decides for both.
+class StoreTransaction {
+public:
+    virtual ~StoreTransaction() = default;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+};
+
+// Many reads under one lock of the stored table, ended when this goes.
+class ReadScope {
+public:
+    virtual ~ReadScope() = default;
+};
+
+// The rows of one open table as an engine keeps them: reads rows by id,
+// finds and orders them, and stores each change as one committed
+// transaction. The engine's side of a table (SQLite files, or a server)
+// implements it; nothing above the table layer sees which engine it is.
 class RowStore {
 public:
-    // The table `table` in the database `schemaName` ("main", or the name a
-    // file is attached under) of a connection that may be shared.
-    RowStore(std::shared_ptr<sql::Connection> conn, const QString& schemaName, const QString& table,
-             TableSchema schema);
+    explicit RowStore(TableSchema schema);
+    virtual ~RowStore();
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
 
     const TableSchema& schema() const { return schema_; }
-    sql::Connection& connection() const { return *conn_; }
-    const std::shared_ptr<sql::Connection>& sharedConnection() const { return conn_; }
 
     // The ids of the rows the filter lets through, in the table's order.
-    std::vector<RowId> load(const std::optional<RowFilter>& filter);
+    virtual std::vector<RowId> load(const std::optional<RowFilter>& filter) = 0;
     // The row's values, read once and kept in a small cache; a copy, which
     // no later read can change.
-    Row read(RowId id);
-    void forget() { cache_.clear(); }
-    void forget(RowId id) { cache_.remove(id); }
+    virtual Row read(RowId id) = 0;
+    virtual void forget() = 0;
+    virtual void forget(RowId id) = 0;
 
     // First row in the table's order whose field equals value (whole value).
-    std::optional<RowId> find(int field, const Value& value, bool caseInsensitive,
-                              const std::optional<RowFilter>& filter);
-
+    virtual std::optional<RowId> find(int field, const Value& value, bool caseInsensitive,
+                                      const std::optional<RowFilter>& filter) = 0;
     // First row in the table's order whose field starts with prefix, letter case ignored.
-    std::optional<RowId> findPrefix(int field, const QString& prefix,
-                                    const std::optional<RowFilter>& filter);
+    virtual std::optional<RowId> findPrefix(int field, const QString& prefix,
+                                            const std::optional<RowFilter>& filter) = 0;
 
-    // Ids are never reused: a new row's id is above every id the file has ever
-    // held (the highest is kept in the file's header, as its user version).
-    RowId insert(const Row& row);
+    // Reads at once, in one read of the stored table, nothing cached:
+    // every row whose field equals one of the values (whole value; letter
+    // case ignored when asked), and one field of every row. Both in the
+    // table's order.
+    virtual std::vector<Row> readMatching(int field, const QStringList& values,
+                                          bool caseInsensitive) = 0;
+    virtual std::vector<Value> readColumn(int field) = 0;
+
+    // Ids are never reused: a new row's id is above every id the table has ever held.
+    virtual RowId insert(const Row& row) = 0;
     // Change or delete the row only while it still holds what was read
     // (`read`): else nothing is changed and the error's kind is Conflict.
-    void update(RowId id, const Row& read, const Row& row);
-    void remove(RowId id, const Row& read);
+    virtual void update(RowId id, const Row& read, const Row& row) = 0;
+    virtual void remove(RowId id, const Row& read) = 0;
     // Every row whose field equals value, letter case ignored, in one transaction.
-    int removeWhere(int field, const QString& value);
-    int updateWhere(int field, const QString& value, int setField, const Value& newValue);
+    virtual int removeWhere(int field, const QString& value) = 0;
+    virtual int updateWhere(int field, const QString& value, int setField,
+                            const Value& newValue) = 0;
 
     // Names compared with letter case ignored, and rows found by their exact
-    // value (RowStoreNames.cpp). The field's value of the first row in the
-    // table's order whose field equals `value` with letter case ignored and is
-    // not `except` (exactly), or nothing.
-    std::optional<QString> caseTwin(int field, const QString& value, const Value& except);
+    // value. The field's value of the first row in the table's order whose
+    // field equals `value` with letter case ignored and is not `except`
+    // (exactly), or nothing.
+    virtual std::optional<QString> caseTwin(int field, const QString& value,
+                                            const Value& except) = 0;
     // Every row whose field is exactly value, in one transaction.
-    int removeExactly(int field, const Value& value);
-    int updateExactly(int field, const Value& value, int setField, const Value& newValue);
+    virtual int removeExactly(int field, const Value& value) = 0;
+    virtual int updateExactly(int field, const Value& value, int setField,
+                              const Value& newValue) = 0;
 
-    // The table's order: by the primary key, else by insertion.
+    // A transaction over this store and the stores that share its transactions.
+    virtual std::unique_ptr<StoreTransaction> transaction() = 0;
+    // A read transaction; none (null) when one is running already.
+    virtual std::unique_ptr<ReadScope> readScope() = 0;
+
+    // Told when a transaction that spanned several tables was rolled back, so
+    // that every table which changed rows inside it reads them anew.
+    using Listener = std::function<void()>;
+    virtual void addRollbackListener(const void* owner, Listener listener) = 0;
+    virtual void removeRollbackListener(const void* owner) = 0;
+    virtual void rolledBack(const void* except) = 0;
+
+    // The table's order: by the primary key (text compared byte by byte in
+    // UTF-8), else by insertion.
     bool before(RowId a, const Row& ra, RowId b, const Row& rb) const;
     bool matches(const Row& row, const std::optional<RowFilter>& filter) const;
 
-private:
-    Value column(sql::Statement& st, int col, int field) const;
-    Row rowFrom(sql::Statement& st, int firstColumn) const;
-    QString folded(int field) const;
-    QString whereFilter(const std::optional<RowFilter>& filter, int param) const;
-    sql::Statement& cached(std::optional<sql::Statement>& slot, const QString& text);
-    // A statement prepared once per text and kept for the life of the table.
-    sql::Statement& prepared(const QString& text);
-    int commit(sql::Statement& st);
-    QString guard(int firstParam) const;
-    void bindGuard(sql::Statement& st, int firstParam, const Row& read) const;
-    [[noreturn]] void conflict(RowId id);
-
-    std::shared_ptr<sql::Connection> conn_;
-    QString schemaName_;
-    QString table_;
-    QString quotedTable_;
+protected:
     TableSchema schema_;
     std::vector<int> keyIndexes_;
-    QString orderBy_;
-    QString columnList_;
-    QHash<RowId, Row> cache_;
-    std::optional<sql::Statement> readSt_, insertSt_, deleteSt_;
-    std::map<QString, std::unique_ptr<sql::Statement>> statements_;
 };

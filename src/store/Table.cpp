@@ -3,7 +3,6 @@
 #include "DatabaseError.h"
 #include "FieldValue.h"
 #include "FoldedKeys.h"
-#include "TableFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,15 +19,15 @@ Table::~Table() {
 }
 
 QString Table::fileName() const {
-    return path_ + QStringLiteral(".db");
+    return engine_->location(path_);
 }
 
 bool Table::exists() const {
-    return tablefile::exists(fileName());
+    return engine_->exists(fileName());
 }
 
 bool Table::neverFinished() const {
-    return tablefile::neverFinished(fileName());
+    return engine_->neverFinished(fileName());
 }
 
 void Table::raise(const QString& message) const {
@@ -58,17 +57,15 @@ void Table::open() {
     if (isOpen())
         return;
     try {
-        std::shared_ptr<sql::Connection> host;
-        if (host_ && host_->file_.store)
-            host = host_->store().sharedConnection();
+        OpenedTable* host = host_ && &host_->engine() == engine_ ? host_->file_.get() : nullptr;
         QStringList defined;
         if (definedFieldsRequired_)
             for (const FieldDef& def : fieldDefs_)
                 defined << def.name;
-        file_ = tablefile::open(fileName(), QFileInfo(path_).fileName(), defined,
-                                foldedkeys::wanted(fieldDefs_, indexDefs_), host);
+        file_ = engine_->open(fileName(), QFileInfo(path_).fileName(), defined,
+                              foldedkeys::wanted(fieldDefs_, indexDefs_), host);
         fields_ = store().schema().fields;
-        store().connection().addRollbackListener(this, [this] { reread(); });
+        store().addRollbackListener(this, [this] { reread(); });
         state_ = State::Browse;
         reload();
     } catch (const DatabaseError& e) {
@@ -89,7 +86,7 @@ void Table::create() {
     if (replace && !neverFinished())
         raise(QStringLiteral("Таблица уже существует: %1").arg(QDir::toNativeSeparators(target)));
     try {
-        tablefile::create(target, QFileInfo(path_).fileName(), fieldDefs_, indexDefs_, replace);
+        engine_->create(target, QFileInfo(path_).fileName(), fieldDefs_, indexDefs_, replace);
     } catch (const DatabaseError& e) {
         raise(e);
     }
@@ -98,9 +95,9 @@ void Table::create() {
 // Lets go of the file: the statements, the connection or its attachment, the
 // rollback listener. Tells no one.
 void Table::release() {
-    if (file_.store)
-        store().connection().removeRollbackListener(this);
-    tablefile::release(file_);
+    if (file_)
+        store().removeRollbackListener(this);
+    file_.reset();
 }
 
 void Table::close() {
@@ -132,13 +129,13 @@ Field Table::fieldByName(const QString& name) {
 Value Table::value(int field) const {
     if (state_ == State::Edit || state_ == State::Insert)
         return buffer_.at(size_t(field));
-    if (!rows_.hasCurrent() || !file_.store)
+    if (!rows_.hasCurrent() || !file_)
         return {};
     return readRow(rows_.currentId()).at(size_t(field));
 }
 
 Value Table::storedValue(int field) const {
-    if (!rows_.hasCurrent() || !file_.store || state_ == State::Insert)
+    if (!rows_.hasCurrent() || !file_ || state_ == State::Insert)
         return {};
     return readRow(rows_.currentId()).at(size_t(field));
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "Cursor.h"
+#include "DatabaseError.h"
 #include "EntryRule.h"
 #include "Field.h"
 #include "RowStore.h"
 #include "Schema.h"
+#include "TableEngine.h"
 #include "TableEvent.h"
-#include "TableFile.h"
 #include "Value.h"
 
 #include <QString>
@@ -57,10 +58,14 @@ public:
 
     const QString& name() const { return name_; }
 
+    // The engine that keeps the table (table files, unless set before opening).
+    void setEngine(TableEngine& engine) { engine_ = &engine; }
+    TableEngine& engine() const { return *engine_; }
+
     // Definitions, used when the table is created.
     void setTablePath(const QString& path) { path_ = path; } // without file extension
     const QString& tablePath() const { return path_; }
-    QString fileName() const; // the file on disk
+    QString fileName() const; // where the engine keeps the table
     std::vector<FieldDef>& fieldDefs() { return fieldDefs_; }
     std::vector<IndexDef>& indexDefs() { return indexDefs_; }
     // Whether opening asks the file for every defined field: a file that lacks
@@ -173,6 +178,14 @@ public:
     bool storeRows(const std::vector<Row>& inserts, const std::vector<RowUpdate>& updates,
                    const std::function<bool(int done)>& progress = {});
 
+    // Stored rows read at once, in the table's order: nothing moves, nothing
+    // pending is stored, the filter does not apply. Every row whose field
+    // equals one of the values (whole value; letter case ignored when asked),
+    // and one field of every row.
+    std::vector<Row> readMatching(const QString& field, const QStringList& values,
+                                  bool caseInsensitive);
+    std::vector<Value> readColumn(const QString& field);
+
     // The filter: one field equal to a value, letter case ignored, whole value.
     void setFilter(const QString& field, const QString& value);
     void setFiltered(bool on);
@@ -207,7 +220,7 @@ public:
     TableEvent BeforeDelete;
 
 private:
-    friend class ReadBatch; // begins a read transaction on the table's connection
+    friend class ReadBatch; // begins a read transaction of the table's store
     [[noreturn]] void raise(const QString& message) const;
     [[noreturn]] void raise(const DatabaseError& error) const;
     // Refuses `row` when it gives a field that must differ from the others in
@@ -233,7 +246,7 @@ private:
     void notify(TableChange::Kind kind, int row = -1, int field = -1);
     void fire(const Event& event);
     Value coerce(int field, const Value& value) const;
-    RowStore& store() const { return *file_.store; }
+    RowStore& store() const { return file_->rows(); }
 
     QString name_;
     QString path_;
@@ -243,7 +256,8 @@ private:
     bool definedFieldsRequired_ = false;
 
     Table* host_ = nullptr;
-    tablefile::Opened file_;
+    TableEngine* engine_ = &fileEngine();
+    std::unique_ptr<OpenedTable> file_;
     std::vector<FieldDef> fields_;
     Cursor rows_; // the view: the stored rows the filter lets through, and the current one
 

@@ -33,7 +33,7 @@ bool Table::storeRows(const std::vector<Row>& inserts, const std::vector<RowUpda
     bool stopped = false;
     const auto step = [&] { return !progress || progress(++done); };
     try {
-        sql::Transaction tx(store().connection());
+        const std::unique_ptr<StoreTransaction> tx = store().transaction();
         for (const RowUpdate& u : updates) {
             if (u.row < 0 || u.row >= rows_.size())
                 throw DatabaseError(DatabaseError::Kind::Conflict,
@@ -55,13 +55,13 @@ bool Table::storeRows(const std::vector<Row>& inserts, const std::vector<RowUpda
             stopped = !step();
         }
         if (stopped)
-            tx.rollback();
+            tx->rollback();
         else
-            tx.commit();
+            tx->commit();
     } catch (const DatabaseError& e) {
         // Nothing of the batch is stored: what the cache kept of it goes too.
         store().forget();
-        store().connection().rolledBack(this);
+        store().rolledBack(this);
         if (e.kind() == DatabaseError::Kind::Conflict)
             reread(); // another program changed rows: show what is stored now
         raise(e);
@@ -72,4 +72,25 @@ bool Table::storeRows(const std::vector<Row>& inserts, const std::vector<RowUpda
     }
     refresh();
     return true;
+}
+
+std::vector<Row> Table::readMatching(const QString& field, const QStringList& values,
+                                     bool caseInsensitive) {
+    checkActive();
+    const int f = fieldByName(field).index();
+    try {
+        return store().readMatching(f, values, caseInsensitive);
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
+}
+
+std::vector<Value> Table::readColumn(const QString& field) {
+    checkActive();
+    const int f = fieldByName(field).index();
+    try {
+        return store().readColumn(f);
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
 }

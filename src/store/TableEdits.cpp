@@ -71,12 +71,12 @@ void Table::post() {
     const int oldIndex = inserting ? insertPos_ : rows_.current();
     // A post whose AfterPost handler changes other tables (a dish renamed with
     // its ingredient rows) is one transaction with those changes.
-    std::optional<sql::Transaction> joint;
+    std::unique_ptr<StoreTransaction> joint;
     RowId id = 0;
     try {
         refuseCaseTwins(buffer_, inserting ? Row() : original_);
         if (AfterPost)
-            joint.emplace(store().connection());
+            joint = store().transaction();
         if (inserting) {
             id = store().insert(buffer_);
         } else {
@@ -128,7 +128,7 @@ void Table::post() {
         // Neither the row nor what the handler changed is stored: the other
         // tables read their rows anew, and this row is pending again.
         joint->rollback();
-        store().connection().rolledBack(this);
+        store().rolledBack(this);
         store().forget();
         // Put back as it was, unless the handler moved things (then read anew).
         const bool unmoved = state_ == State::Browse && rows_.size() == viewSize &&
@@ -183,16 +183,16 @@ void Table::remove() {
         raise(QString::fromLatin1(errors::emptyDataset));
     // The BeforeDelete handler's changes (a dish's ingredient rows deleted)
     // and this delete are one transaction.
-    std::optional<sql::Transaction> joint;
+    std::unique_ptr<StoreTransaction> joint;
     int index = -1;
     const auto undo = [&] {
         if (joint) {
             joint->rollback();
-            store().connection().rolledBack(this);
+            store().rolledBack(this);
         }
     };
     if (BeforeDelete) {
-        joint.emplace(store().connection());
+        joint = store().transaction();
         try {
             fire(BeforeDelete);
         } catch (...) {

@@ -10,7 +10,7 @@
 namespace sql {
 class Connection;
 }
-class RowStore;
+class SqliteRowStore;
 
 // The file of one table on disk: what is checked before it is trusted, and
 // how a new one comes into being whole or not at all. Only entries the
@@ -35,7 +35,7 @@ void create(const QString& file, const QString& table, const std::vector<FieldDe
 // An open table file: its rows, and the schema name it is attached under
 // in another table's connection (empty when it has a connection of its own).
 struct Opened {
-    std::unique_ptr<RowStore> store;
+    std::unique_ptr<SqliteRowStore> store;
     QString attachedAs;
     QString file;
     qint64 dataVersion = -1; // as this connection saw the file once it was open

@@ -4,7 +4,7 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "FoldedKeys.h"
-#include "RowStore.h"
+#include "SqliteRowStore.h"
 
 #include <algorithm>
 
@@ -62,7 +62,7 @@ Opened open(const QString& file, const QString& table, const QStringList& fields
                        .constData());
         checkFields(*conn, schemaName, table, fields);
         TableSchema schema = foldedkeys::bringUp(*conn, schemaName, table, keyFields);
-        opened.store = std::make_unique<RowStore>(conn, schemaName, table, std::move(schema));
+        opened.store = std::make_unique<SqliteRowStore>(conn, schemaName, table, std::move(schema));
         if (!checked)
             checkrecord::record(file);
         opened.dataVersion = dataVersion(*conn, schemaName);

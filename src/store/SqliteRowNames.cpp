@@ -1,7 +1,8 @@
 // Names compared with letter case ignored, and rows found by their exact value.
-#include "RowStore.h"
+#include "SqliteRowStore.h"
 
-std::optional<QString> RowStore::caseTwin(int field, const QString& value, const Value& except) {
+std::optional<QString> SqliteRowStore::caseTwin(int field, const QString& value,
+                                                const Value& except) {
     // The folded key's index serves the look-up; the exact value leaves out
     // the row the caller has in hand.
     const QString col = sql::quoted(schema_.fields.at(size_t(field)).name);
@@ -18,7 +19,7 @@ std::optional<QString> RowStore::caseTwin(int field, const QString& value, const
     return found;
 }
 
-int RowStore::removeExactly(int field, const Value& value) {
+int SqliteRowStore::removeExactly(int field, const Value& value) {
     sql::Statement st(*conn_,
                       QStringLiteral("DELETE FROM %1 WHERE %2 = ?1")
                           .arg(quotedTable_, sql::quoted(schema_.fields.at(size_t(field)).name)));
@@ -27,7 +28,8 @@ int RowStore::removeExactly(int field, const Value& value) {
     return commit(st);
 }
 
-int RowStore::updateExactly(int field, const Value& value, int setField, const Value& newValue) {
+int SqliteRowStore::updateExactly(int field, const Value& value, int setField,
+                                  const Value& newValue) {
     QString sets =
         QStringLiteral("%1 = ?2").arg(sql::quoted(schema_.fields.at(size_t(setField)).name));
     const QString& key = schema_.foldedKeys.at(size_t(setField));

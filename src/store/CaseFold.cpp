@@ -1,0 +1,5 @@
+#include "CaseFold.h"
+
+QString caseFold(const QString& text) {
+    return text.toCaseFolded();
+}

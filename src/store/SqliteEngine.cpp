@@ -1,0 +1,54 @@
+// The SQLite side behind the engine's interface: one database file per table.
+#include "TableEngine.h"
+
+#include "Connection.h"
+#include "SqliteRowStore.h"
+#include "TableFile.h"
+
+namespace {
+
+class SqliteTable final : public OpenedTable {
+public:
+    explicit SqliteTable(tablefile::Opened opened) : opened_(std::move(opened)) {}
+    ~SqliteTable() override { tablefile::release(opened_); }
+    SqliteTable(const SqliteTable&) = delete;
+    SqliteTable& operator=(const SqliteTable&) = delete;
+
+    RowStore& rows() override { return *opened_.store; }
+    std::shared_ptr<sql::Connection> connection() const {
+        return opened_.store ? opened_.store->sharedConnection() : nullptr;
+    }
+
+private:
+    tablefile::Opened opened_;
+};
+
+class SqliteEngine final : public TableEngine {
+public:
+    QString location(const QString& path) const override { return path + QStringLiteral(".db"); }
+    bool exists(const QString& location) const override { return tablefile::exists(location); }
+    bool neverFinished(const QString& location) const override {
+        return tablefile::neverFinished(location);
+    }
+    void create(const QString& location, const QString& table, const std::vector<FieldDef>& fields,
+                const std::vector<IndexDef>& indexes, bool replace) override {
+        tablefile::create(location, table, fields, indexes, replace);
+    }
+    std::unique_ptr<OpenedTable> open(const QString& location, const QString& table,
+                                      const QStringList& fields, const QStringList& keyFields,
+                                      OpenedTable* host) override {
+        const auto* sqliteHost = dynamic_cast<SqliteTable*>(host);
+        return std::make_unique<SqliteTable>(tablefile::open(
+            location, table, fields, keyFields, sqliteHost ? sqliteHost->connection() : nullptr));
+    }
+    QString version() const override {
+        return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion());
+    }
+};
+
+} // namespace
+
+TableEngine& fileEngine() {
+    static SqliteEngine engine;
+    return engine;
+}

@@ -1,0 +1,101 @@
+// The SQLite side's reads of many rows at once, and its transactions.
+#include "SqliteRowStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <algorithm>
+
+std::vector<Row> SqliteRowStore::readMatching(int field, const QStringList& values,
+                                              bool caseInsensitive) {
+    // The values as one JSON array bound to one parameter, however many they
+    // are; the rows found through the index of the field (or of its folded
+    // key), then put in the table's order here.
+    QSet<QString> wanted;
+    for (const QString& v : values)
+        wanted.insert(caseInsensitive ? sql::fold(v) : v);
+    std::vector<Row> rows;
+    if (wanted.isEmpty())
+        return rows;
+    QJsonArray list;
+    for (const QString& v : wanted)
+        list.append(v);
+    const QString col =
+        caseInsensitive ? folded(field) : sql::quoted(schema_.fields.at(size_t(field)).name);
+    sql::Statement& st = prepared(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 IN (SELECT "
+                                                 "value FROM json_each(?1))")
+                                      .arg(columnList_, quotedTable_, col));
+    st.bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    std::vector<std::pair<RowId, Row>> found;
+    {
+        sql::ReadTransaction batch(*conn_);
+        while (st.step())
+            found.emplace_back(st.int64(0), rowFrom(st, 1));
+        st.reset();
+    }
+    std::sort(found.begin(), found.end(), [this](const auto& a, const auto& b) {
+        return before(a.first, a.second, b.first, b.second);
+    });
+    rows.reserve(found.size());
+    for (auto& [id, row] : found)
+        rows.push_back(std::move(row));
+    return rows;
+}
+
+std::vector<Value> SqliteRowStore::readColumn(int field) {
+    sql::Statement& st = prepared(
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+            .arg(sql::quoted(schema_.fields.at(size_t(field)).name), quotedTable_, orderBy_));
+    std::vector<Value> values;
+    sql::ReadTransaction batch(*conn_);
+    while (st.step())
+        values.push_back(column(st, 0, field));
+    st.reset();
+    return values;
+}
+
+namespace {
+
+class SqliteTransaction final : public StoreTransaction {
+public:
+    explicit SqliteTransaction(sql::Connection& conn) : tx_(conn) {}
+    void commit() override { tx_.commit(); }
+    void rollback() override { tx_.rollback(); }
+
+private:
+    sql::Transaction tx_;
+};
+
+class SqliteReadScope final : public ReadScope {
+public:
+    explicit SqliteReadScope(sql::Connection& conn) : tx_(conn) {}
+    bool active() const { return tx_.active(); }
+
+private:
+    sql::ReadTransaction tx_;
+};
+
+} // namespace
+
+std::unique_ptr<StoreTransaction> SqliteRowStore::transaction() {
+    return std::make_unique<SqliteTransaction>(*conn_);
+}
+
+std::unique_ptr<ReadScope> SqliteRowStore::readScope() {
+    auto scope = std::make_unique<SqliteReadScope>(*conn_);
+    if (!scope->active())
+        return nullptr;
+    return scope;
+}
+
+void SqliteRowStore::addRollbackListener(const void* owner, Listener listener) {
+    conn_->addRollbackListener(owner, std::move(listener));
+}
+
+void SqliteRowStore::removeRollbackListener(const void* owner) {
+    conn_->removeRollbackListener(owner);
+}
+
+void SqliteRowStore::rolledBack(const void* except) {
+    conn_->rolledBack(except);
+}

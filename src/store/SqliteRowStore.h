@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Connection.h"
+#include "RowStore.h"
+
+#include <QHash>
+#include <map>
+#include <memory>
+#include <optional>
+
+// The SQLite side of one open table: its rows in one table of a database
+// file, on a connection that other table files may share (attached), so that
+// one transaction changes several files at once.
+class SqliteRowStore final : public RowStore {
+public:
+    // The table `table` in the database `schemaName` ("main", or the name a
+    // file is attached under) of a connection that may be shared.
+    SqliteRowStore(std::shared_ptr<sql::Connection> conn, const QString& schemaName,
+                   const QString& table, TableSchema schema);
+
+    sql::Connection& connection() const { return *conn_; }
+    const std::shared_ptr<sql::Connection>& sharedConnection() const { return conn_; }
+
+    std::vector<RowId> load(const std::optional<RowFilter>& filter) override;
+    Row read(RowId id) override;
+    void forget() override { cache_.clear(); }
+    void forget(RowId id) override { cache_.remove(id); }
+    std::optional<RowId> find(int field, const Value& value, bool caseInsensitive,
+                              const std::optional<RowFilter>& filter) override;
+    std::optional<RowId> findPrefix(int field, const QString& prefix,
+                                    const std::optional<RowFilter>& filter) override;
+    std::vector<Row> readMatching(int field, const QStringList& values,
+                                  bool caseInsensitive) override;
+    std::vector<Value> readColumn(int field) override;
+    RowId insert(const Row& row) override;
+    void update(RowId id, const Row& read, const Row& row) override;
+    void remove(RowId id, const Row& read) override;
+    int removeWhere(int field, const QString& value) override;
+    int updateWhere(int field, const QString& value, int setField, const Value& newValue) override;
+    std::optional<QString> caseTwin(int field, const QString& value, const Value& except) override;
+    int removeExactly(int field, const Value& value) override;
+    int updateExactly(int field, const Value& value, int setField, const Value& newValue) override;
+    std::unique_ptr<StoreTransaction> transaction() override;
+    std::unique_ptr<ReadScope> readScope() override;
+    void addRollbackListener(const void* owner, Listener listener) override;
+    void removeRollbackListener(const void* owner) override;
+    void rolledBack(const void* except) override;
+
+private:
+    Value column(sql::Statement& st, int col, int field) const;
+    Row rowFrom(sql::Statement& st, int firstColumn) const;
+    QString folded(int field) const;
+    QString whereFilter(const std::optional<RowFilter>& filter, int param) const;
+    sql::Statement& cached(std::optional<sql::Statement>& slot, const QString& text);
+    // A statement prepared once per text and kept for the life of the table.
+    sql::Statement& prepared(const QString& text);
+    int commit(sql::Statement& st);
+    QString guard(int firstParam) const;
+    void bindGuard(sql::Statement& st, int firstParam, const Row& read) const;
+    [[noreturn]] void conflict(RowId id);
+
+    std::shared_ptr<sql::Connection> conn_;
+    QString schemaName_;
+    QString table_;
+    QString quotedTable_;
+    QString orderBy_;
+    QString columnList_;
+    QHash<RowId, Row> cache_;
+    std::optional<sql::Statement> readSt_, insertSt_, deleteSt_;
+    std::map<QString, std::unique_ptr<sql::Statement>> statements_;
+};

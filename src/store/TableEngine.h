@@ -1,0 +1,53 @@
+#pragma once
+
+#include "RowStore.h"
+#include "Schema.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// A table the engine has open: its rows. Destroying it lets go of the table
+// (its statements, its connection or its place in another table's).
+class OpenedTable {
+public:
+    virtual ~OpenedTable() = default;
+    virtual RowStore& rows() = 0;
+};
+
+// What keeps the tables: where a table lives, the checks before it is
+// trusted, opening it and making it. SQLite's table files are the engine
+// the program starts with; another (a server) stands beside it behind the
+// same interface, and nothing above the table layer knows which one it is.
+class TableEngine {
+public:
+    virtual ~TableEngine() = default;
+
+    // Where the table whose path (without extension) is `path` is kept.
+    virtual QString location(const QString& path) const = 0;
+    // Whether anything stands at the location.
+    virtual bool exists(const QString& location) const = 0;
+    // Whether what stands there holds no data at all: a table whose making
+    // never finished, which create() may make anew in its place.
+    virtual bool neverFinished(const QString& location) const = 0;
+    // Makes the table, complete or not at all; replaces only a table that
+    // never finished, when `replace`.
+    virtual void create(const QString& location, const QString& table,
+                        const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes,
+                        bool replace) = 0;
+    // Opens the table after the checks, keeping folded keys for `keyFields`.
+    // A table that lacks one of `fields` is refused ("Field '...' not found")
+    // and left as it was.
+    // With a `host` (a table of the same engine, open), the table's changes
+    // can be part of the host's transactions. Throws, leaving nothing open,
+    // when the table cannot be used.
+    virtual std::unique_ptr<OpenedTable> open(const QString& location, const QString& table,
+                                              const QStringList& fields,
+                                              const QStringList& keyFields, OpenedTable* host) = 0;
+    // The engine's name and version, for the user ("SQLite 3.40.1").
+    virtual QString version() const = 0;
+};
+
+// The engine of table files beside one another (SQLite).
+TableEngine& fileEngine();

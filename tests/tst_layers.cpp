@@ -1,0 +1,132 @@
+// The layers of the source tree: the storage engine's headers and its SQL
+// stay inside src/store; everything above reaches the tables through the
+// table layer. Plain scanning of the source files.
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+const QString srcDir = QStringLiteral(SOURCE_DIR "/src");
+
+struct SourceFile {
+    QString path; // relative to src/
+    QString text;
+    QStringList includes;
+};
+
+QHash<QString, SourceFile> readSources() {
+    static const QRegularExpression include(
+        QStringLiteral("^\\s*#\\s*include\\s*[<\"]([^>\"]+)[>\"]"),
+        QRegularExpression::MultilineOption);
+    QHash<QString, SourceFile> files;
+    QDirIterator it(srcDir, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        SourceFile s;
+        s.path = QDir(srcDir).relativeFilePath(path);
+        s.text = QString::fromUtf8(f.readAll());
+        for (auto m = include.globalMatch(s.text); m.hasNext();)
+            s.includes << m.next().captured(1);
+        files.insert(s.path, s);
+    }
+    return files;
+}
+
+bool inStore(const QString& path) {
+    return path.startsWith(QStringLiteral("store/"));
+}
+
+bool engineHeader(const QString& include) {
+    static const QRegularExpression engine(
+        QStringLiteral("^(sqlite3[a-z_]*|libpq-fe|pg_[a-z_]+)\\.h$"));
+    return engine.match(include.section(u'/', -1)).hasMatch();
+}
+
+// What a file includes, by file name, followed through the program's own
+// headers (each folder exports itself as an include directory).
+QStringList reachedEngineHeaders(const QHash<QString, SourceFile>& files, const QString& start) {
+    QHash<QString, QString> byName;
+    for (const SourceFile& f : files)
+        byName.insert(f.path.section(u'/', -1), f.path);
+    QStringList found;
+    QSet<QString> seen{start};
+    QList<QStringList> todo{{start}};
+    while (!todo.isEmpty()) {
+        const QStringList chain = todo.takeFirst();
+        for (const QString& inc : files.value(chain.last()).includes) {
+            if (engineHeader(inc)) {
+                found << (chain + QStringList{inc}).join(QStringLiteral(" -> "));
+                continue;
+            }
+            const QString next = byName.value(inc.section(u'/', -1));
+            if (next.isEmpty() || seen.contains(next))
+                continue;
+            seen.insert(next);
+            todo << (chain + QStringList{next});
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class TestLayers : public QObject {
+    Q_OBJECT
+private slots:
+    void sourcesAreThere() {
+        const auto files = readSources();
+        QVERIFY(files.contains(QStringLiteral("store/Table.h")));
+        QVERIFY(files.contains(QStringLiteral("FoodMain/FoodMain.cpp")));
+    }
+
+    // No file above the table layer includes an engine's header, by itself or
+    // through the headers it includes.
+    void noEngineHeaderAboveTheStore() {
+        const auto files = readSources();
+        QStringList offending;
+        for (const SourceFile& f : files)
+            if (!inStore(f.path))
+                offending << reachedEngineHeaders(files, f.path);
+        offending.sort();
+        QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u'\n')));
+    }
+
+    // No file above the table layer names a table's file or writes SQL over the tables.
+    void noTableFilesOrSqlAboveTheStore_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("table file") << "\\b(Products|Dishes|Recipes|Menu)\\.db\\b";
+        QTest::newRow("table in SQL") << "\\b(FROM|JOIN|INTO|UPDATE|TABLE|table_info)\\b\\W{0,3}("
+                                         "Products|Dishes|Recipes|Menu)\\b";
+        QTest::newRow("folded key column") << "\\b(Name|Dish|Category|Product)_key\\b";
+        QTest::newRow("SQL statement")
+            << "\\b(SELECT\\b[^;]*\\bFROM|INSERT\\s+INTO|DELETE\\s+FROM|PRAGMA)\\b";
+    }
+    void noTableFilesOrSqlAboveTheStore() {
+        QFETCH(QString, pattern);
+        const QRegularExpression re(pattern);
+        QVERIFY(re.isValid());
+        QStringList offending;
+        for (const SourceFile& f : readSources()) {
+            if (inStore(f.path))
+                continue;
+            for (auto m = re.globalMatch(f.text); m.hasNext();) {
+                const auto hit = m.next();
+                const int line = int(f.text.left(hit.capturedStart()).count(u'\n')) + 1;
+                offending << QStringLiteral("%1:%2: %3").arg(f.path).arg(line).arg(hit.captured());
+            }
+        }
+        offending.sort();
+        QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u'\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLayers)
+#include "tst_layers.moc"
