@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <QStringListModel>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -162,14 +163,17 @@ measure::Stats openMenuFloor(const QString& tablesDir, int reps) {
             window = std::make_unique<QWidget>();
             window->resize(760, 560);
             auto* layout = new QVBoxLayout(window.get());
+            // A stock box as light as it comes: a plain list of names, as wide as its minimum.
             auto* box = new QComboBox(window.get());
+            box->setMinimumContentsLength(24);
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             layout->addWidget(box);
             layout->addStretch(1);
             QStringList list;
             names.reset();
             while (names.step())
                 list << names.text(0);
-            box->addItems(list);
+            box->setModel(new QStringListModel(list, box));
             window->show();
             measure::untilPainted(window.get());
         },

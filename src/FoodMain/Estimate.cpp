@@ -5,15 +5,17 @@
 #include "ui_FoodMain.h"
 
 #include <functional>
+#include <utility>
 
 namespace {
+
+using Figures = std::function<void(const kitchen::DishLines*)>;
 
 // Puts the report's lines into the box, and the figures of one portion beside
 // it, when the calculation ends, however it ends: the lines written so far
 // always show; the figures only when the report reached its total.
 class ReportBox {
 public:
-    using Figures = std::function<void(const kitchen::DishLines*)>;
     ReportBox(QPlainTextEdit* box, const kitchen::DishLines& lines, Figures figures)
         : box_(box), lines_(lines), figures_(std::move(figures)) {}
     ~ReportBox() {
@@ -29,17 +31,32 @@ private:
     Figures figures_;
 };
 
+// No figures of one portion when the calculation fails before its report.
+class NoFigures {
+public:
+    explicit NoFigures(Figures figures) : figures_(std::move(figures)) {}
+    ~NoFigures() {
+        if (figures_)
+            figures_(nullptr);
+    }
+    NoFigures(const NoFigures&) = delete;
+    NoFigures& operator=(const NoFigures&) = delete;
+    // The report shows them from here on.
+    Figures handOver() { return std::exchange(figures_, Figures()); }
+
+private:
+    Figures figures_;
+};
+
 } // namespace
 
 void TMainForm::Button1Click() {
-    showPerPortion(nullptr); // until the report reaches its total
+    NoFigures figures([this](const kitchen::DishLines* lines) { showPerPortion(lines); });
     const std::int32_t Portions = DishesTbl.fieldByName(QStringLiteral("Portions")).asInt();
     const std::int32_t Persons = static_cast<std::int16_t>(ui->UpDown1->position());
     kitchen::DishLines estimate(Portions, Persons, decimal_);
 
-    ReportBox memo(ui->Memo1, estimate, [this](const kitchen::DishLines* lines) {
-        showPerPortion(lines);
-    }); // the box is cleared here
+    ReportBox memo(ui->Memo1, estimate, figures.handOver()); // the box is cleared here
     // The walk moves the ingredient view and the products table as it goes;
     // their grids and the product selector show where it ends.
     kitchen::ReportRows rows(DishesTbl, RecipesTbl, ProductsTbl);

@@ -119,7 +119,8 @@ void TMainForm::showPerPortion(const kitchen::DishLines* lines) {
     if (!perPortion_)
         return;
     if (!lines) {
-        perPortion_->clear();
+        perPortion_->setText(
+            QString()); // nothing changes (no new layout) when it shows none already
         return;
     }
     perPortion_->setText(

@@ -15,12 +15,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -65,6 +67,14 @@ DishMenuWindow::DishMenuWindow(Table& menuTable, const QString& tablesDir, QChar
     dishBox_ = new QComboBox(this);
     dishBox_->setObjectName(QStringLiteral("MenuDishBox"));
     dishBox_->setMinimumContentsLength(24);
+    // Every dish of the catalogue, tens of thousands of them: a plain list of
+    // names, a box as wide as its minimum, a list of rows of one height, so
+    // that neither opening the window nor the list measures every name.
+    dishBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    dishNames_ = new QStringListModel(dishBox_);
+    dishBox_->setModel(dishNames_);
+    if (auto* list = qobject_cast<QListView*>(dishBox_->view()))
+        list->setUniformItemSizes(true);
     pick->addWidget(dishBox_, 1);
     pick->addWidget(new QLabel(QStringLiteral("Персон:"), this));
     persons_ = new QSpinBox(this);
@@ -162,11 +172,11 @@ bool DishMenuWindow::ready() {
 
 void DishMenuWindow::fillDishes() {
     const QString current = dishBox_->currentText();
-    dishBox_->clear();
-    guarded([this] { dishBox_->addItems(catalogue_.dishNames()); });
+    QStringList names;
+    guarded([&] { names = catalogue_.dishNames(); });
+    dishNames_->setStringList(names);
     const int at = dishBox_->findText(current);
-    if (at >= 0)
-        dishBox_->setCurrentIndex(at);
+    dishBox_->setCurrentIndex(at >= 0 ? at : names.isEmpty() ? -1 : 0);
 }
 
 void DishMenuWindow::setDecimal(QChar decimal) {

@@ -9,6 +9,7 @@ class QComboBox;
 class QLabel;
 class QPagedPaintDevice;
 class QSpinBox;
+class QStringListModel;
 class QTableView;
 class QTableWidget;
 class ShoppingListModel;
@@ -57,6 +58,7 @@ private:
     QString openError_;
     menu::Result result_;
     QComboBox* dishBox_ = nullptr;
+    QStringListModel* dishNames_ = nullptr;
     QSpinBox* persons_ = nullptr;
     QTableWidget* dishesView_ = nullptr;
     QTableView* listView_ = nullptr;
