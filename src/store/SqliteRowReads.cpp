@@ -4,13 +4,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <algorithm>
 
 std::vector<Row> SqliteRowStore::readMatching(int field, const QStringList& values,
                                               bool caseInsensitive) {
     // The values as one JSON array bound to one parameter, however many they
     // are; the rows found through the index of the field (or of its folded
-    // key), then put in the table's order here.
+    // key), and sorted into the table's order by SQLite (binary collation,
+    // as the table's order has it).
     QSet<QString> wanted;
     for (const QString& v : values)
         wanted.insert(caseInsensitive ? sql::fold(v) : v);
@@ -22,23 +22,15 @@ std::vector<Row> SqliteRowStore::readMatching(int field, const QStringList& valu
         list.append(v);
     const QString col =
         caseInsensitive ? folded(field) : sql::quoted(schema_.fields.at(size_t(field)).name);
-    sql::Statement& st = prepared(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 IN (SELECT "
-                                                 "value FROM json_each(?1))")
-                                      .arg(columnList_, quotedTable_, col));
+    sql::Statement& st =
+        prepared(QStringLiteral(
+                     "SELECT %1 FROM %2 WHERE %3 IN (SELECT value FROM json_each(?1)) ORDER BY %4")
+                     .arg(columnList_, quotedTable_, col, orderBy_));
     st.bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
-    std::vector<std::pair<RowId, Row>> found;
-    {
-        sql::ReadTransaction batch(*conn_);
-        while (st.step())
-            found.emplace_back(st.int64(0), rowFrom(st, 1));
-        st.reset();
-    }
-    std::sort(found.begin(), found.end(), [this](const auto& a, const auto& b) {
-        return before(a.first, a.second, b.first, b.second);
-    });
-    rows.reserve(found.size());
-    for (auto& [id, row] : found)
-        rows.push_back(std::move(row));
+    sql::ReadTransaction batch(*conn_);
+    while (st.step())
+        rows.push_back(rowFrom(st, 0));
+    st.reset();
     return rows;
 }
 
