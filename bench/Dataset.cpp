@@ -1,7 +1,7 @@
 #include "Dataset.h"
 
-#include "Connection.h"
-#include "FoodMain.h"
+#include "FoodMain/FoodMain.h"
+#include "store/Connection.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include <QHBoxLayout>
 #include <QtTest>
 
-#include "Money.h"
-#include "Report.h"
+#include "estimate/Money.h"
+#include "estimate/Report.h"
 
 Floor::Floor(const QString& tablesDir)
     : products_(open(tablesDir + "/Products.db")), dishes_(open(tablesDir + "/Dishes.db")),

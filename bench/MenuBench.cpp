@@ -1,9 +1,9 @@
 #include "MenuBench.h"
 
-#include "Builder.h"
-#include "Connection.h"
-#include "DishMenuWindow.h"
-#include "Report.h"
+#include "dishmenu/DishMenuWindow.h"
+#include "estimate/Builder.h"
+#include "estimate/Report.h"
+#include "store/Connection.h"
 
 #include <QComboBox>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Connection.h"
 #include "Measure.h"
+#include "store/Connection.h"
 
 #include <QPlainTextEdit>
 #include <QString>

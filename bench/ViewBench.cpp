@@ -1,9 +1,9 @@
 #include "ViewBench.h"
 
-#include "Connection.h"
-#include "DBGrid.h"
-#include "DBLookupComboBox.h"
-#include "FoodMain.h"
+#include "FoodMain/FoodMain.h"
+#include "dbctrls/DBGrid.h"
+#include "dbctrls/DBLookupComboBox.h"
+#include "store/Connection.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

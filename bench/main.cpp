@@ -4,16 +4,16 @@
 //   recipes_bench [--data DIR] [small|large|huge ...]
 //
 // Each size runs in a process of its own, so that its peak memory is its own.
-#include "Application.h"
 #include "Dataset.h"
-#include "DishMenuWindow.h"
 #include "Floor.h"
-#include "FoodMain.h"
+#include "FoodMain/Application.h"
+#include "FoodMain/FoodMain.h"
 #include "Measure.h"
 #include "MenuBench.h"
 #include "Rows.h"
 #include "StartBench.h"
 #include "ViewBench.h"
+#include "dishmenu/DishMenuWindow.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -10,9 +10,9 @@
 //   and reads it as C's strtod does;
 //   anything else, or a number too large for a double, is refused;
 // - money shows exactly two decimals and no thousands separator.
-#include "DatabaseError.h"
-#include "FieldText.h"
-#include "Value.h"
+#include "dbctrls/FieldText.h"
+#include "errors/DatabaseError.h"
+#include "store/Value.h"
 
 #include <QRegularExpression>
 #include <cfloat>

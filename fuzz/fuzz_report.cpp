@@ -10,10 +10,10 @@
 // - the batch count in 32-bit arithmetic, the cost rounded from the exact
 //   product, the exact sum; errors only as DatabaseError;
 // - an ingredient line has its columns where the format puts them.
-#include "DatabaseError.h"
-#include "Formats.h"
-#include "Money.h"
-#include "Report.h"
+#include "errors/DatabaseError.h"
+#include "estimate/Formats.h"
+#include "estimate/Money.h"
+#include "estimate/Report.h"
 
 #include <cmath>
 #include <cstdint>

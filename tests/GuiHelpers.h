@@ -1,10 +1,10 @@
 #pragma once
 // Helpers for the tests that drive the real window offscreen.
 
-#include "Application.h"
-#include "DBGrid.h"
-#include "DatabaseError.h"
-#include "FoodMain.h"
+#include "FoodMain/Application.h"
+#include "FoodMain/FoodMain.h"
+#include "dbctrls/DBGrid.h"
+#include "errors/DatabaseError.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 // What the suites that drive a whole session share: the window, its pages
 // and navigators, a small kitchen, and rows no dish owns.
-#include "DBLookupComboBox.h"
-#include "DBNavigator.h"
 #include "GuiHelpers.h"
+#include "dbctrls/DBLookupComboBox.h"
+#include "dbctrls/DBNavigator.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 #pragma once
 // What the table layer's suites share: tables in a fresh folder per test,
 // the events they fire, and a small script of steps.
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "Numbers.h"
-#include "Table.h"
 #include "TestUtil.h"
+#include "errors/DatabaseError.h"
+#include "store/Connection.h"
+#include "store/Numbers.h"
+#include "store/Table.h"
 
 #include <QFile>
 #include <QTemporaryDir>

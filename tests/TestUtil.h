@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseError.h"
+#include "errors/DatabaseError.h"
 
 #include <QString>
 

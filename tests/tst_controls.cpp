@@ -1,11 +1,11 @@
 // The grids, navigators and lookup selector of the window, driven by keys and mouse.
-#include "DBLookupComboBox.h"
-#include "DBNavigator.h"
-#include "Definitions.h"
-#include "FieldText.h"
+#include "FoodMain/UpDown.h"
 #include "GuiHelpers.h"
 #include "TestUtil.h"
-#include "UpDown.h"
+#include "dbctrls/DBLookupComboBox.h"
+#include "dbctrls/DBNavigator.h"
+#include "dbctrls/FieldText.h"
+#include "kitchen/Definitions.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>

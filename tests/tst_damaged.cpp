@@ -1,9 +1,9 @@
 // Start-up over table files that are damaged, foreign, out of reach or not
 // files at all: the program never crashes, never changes such a file, says
 // what is wrong once, and works with the other tables.
-#include "DBNavigator.h"
 #include "GuiHelpers.h"
 #include "TestUtil.h"
+#include "dbctrls/DBNavigator.h"
 
 #include <QRandomGenerator>
 #include <QToolButton>

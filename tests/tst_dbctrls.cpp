@@ -1,14 +1,14 @@
 // The data-aware controls over bare tables, without the window: their models
 // stay sound, they follow the source they are bound to and no other, and the
 // grid's model reports failures instead of showing them.
-#include "DBGrid.h"
-#include "DBGridModel.h"
-#include "DBLookupComboBox.h"
-#include "DBNavigator.h"
-#include "DataSource.h"
 #include "GuiHelpers.h"
-#include "ReadBatch.h"
 #include "TestUtil.h"
+#include "dbctrls/DBGrid.h"
+#include "dbctrls/DBGridModel.h"
+#include "dbctrls/DBLookupComboBox.h"
+#include "dbctrls/DBNavigator.h"
+#include "dbctrls/DataSource.h"
+#include "store/ReadBatch.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>

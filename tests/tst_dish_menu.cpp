@@ -1,8 +1,8 @@
 // The menu of dishes: one shopping list over many dishes, kept in its own table.
-#include "DBNavigator.h"
-#include "DishMenuWindow.h"
 #include "ExportHelpers.h"
 #include "GuiHelpers.h"
+#include "dbctrls/DBNavigator.h"
+#include "dishmenu/DishMenuWindow.h"
 
 #include "PrintHelpers.h"
 #include <QToolButton>

@@ -1,11 +1,11 @@
 // The estimate's arithmetic and formats.
-#include "Builder.h"
-#include "DatabaseError.h"
 #include "ExampleReport.h"
-#include "Formats.h"
-#include "Money.h"
-#include "Report.h"
 #include "TestUtil.h"
+#include "errors/DatabaseError.h"
+#include "estimate/Builder.h"
+#include "estimate/Formats.h"
+#include "estimate/Money.h"
+#include "estimate/Report.h"
 
 #include <QtTest>
 #include <limits>

@@ -1,11 +1,11 @@
 // The catalogue in and out through the window: the import with its preview,
 // all of it or nothing stored, the exports read back, and ingredient rows
 // whose product is gone drawn marked.
-#include "DBNavigator.h"
 #include "ExportHelpers.h"
 #include "GuiHelpers.h"
 #include "ImportHelpers.h"
 #include "TestUtil.h"
+#include "dbctrls/DBNavigator.h"
 
 #include <QMenuBar>
 #include <QSignalSpy>

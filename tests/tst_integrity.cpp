@@ -2,11 +2,11 @@
 // another writer's, ids are never reused, changes of two tables made together
 // are stored together, texts are cut by whole characters, a refused value
 // leaves the old one, and one process at a time holds a folder of tables.
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "FolderLock.h"
-#include "Table.h"
 #include "TestUtil.h"
+#include "errors/DatabaseError.h"
+#include "store/Connection.h"
+#include "store/FolderLock.h"
+#include "store/Table.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,9 +3,9 @@
 // (leaving them where they stand), and from rows read at once (the menu of
 // dishes). Each must give the same lines, stop at the same missing product,
 // and find each product by the same rule.
-#include "DishLines.h"
-#include "StoredDishes.h"
-#include "TableRows.h"
+#include "kitchen/DishLines.h"
+#include "kitchen/StoredDishes.h"
+#include "kitchen/TableRows.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -50,12 +50,9 @@ bool engineHeader(const QString& include) {
     return engine.match(include.section(u'/', -1)).hasMatch();
 }
 
-// What a file includes, by file name, followed through the program's own
-// headers (each folder exports itself as an include directory).
+// What a file includes, followed through the program's own headers (named by
+// their folder under src/, the one include directory).
 QStringList reachedEngineHeaders(const QHash<QString, SourceFile>& files, const QString& start) {
-    QHash<QString, QString> byName;
-    for (const SourceFile& f : files)
-        byName.insert(f.path.section(u'/', -1), f.path);
     QStringList found;
     QSet<QString> seen{start};
     QList<QStringList> todo{{start}};
@@ -66,8 +63,8 @@ QStringList reachedEngineHeaders(const QHash<QString, SourceFile>& files, const 
                 found << (chain + QStringList{inc}).join(QStringLiteral(" -> "));
                 continue;
             }
-            const QString next = byName.value(inc.section(u'/', -1));
-            if (next.isEmpty() || seen.contains(next))
+            const QString next = inc;
+            if (!files.contains(next) || seen.contains(next))
                 continue;
             seen.insert(next);
             todo << (chain + QStringList{next});
@@ -123,6 +120,23 @@ private slots:
                 offending << QStringLiteral("%1:%2: %3").arg(f.path).arg(line).arg(hit.captured());
             }
         }
+        offending.sort();
+        QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u'\n')));
+    }
+
+    // A program header is included by its folder ("store/Table.h"), so that a
+    // name can never resolve to a header of the same name in another folder.
+    void includesNameTheirFolder() {
+        const auto files = readSources();
+        QSet<QString> headerNames;
+        for (const SourceFile& f : files)
+            if (f.path.endsWith(QStringLiteral(".h")))
+                headerNames.insert(f.path.section(u'/', -1));
+        QStringList offending;
+        for (const SourceFile& f : files)
+            for (const QString& inc : f.includes)
+                if (headerNames.contains(inc.section(u'/', -1)) && !files.contains(inc))
+                    offending << QStringLiteral("%1: %2").arg(f.path, inc);
         offending.sort();
         QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u'\n')));
     }

@@ -1,8 +1,8 @@
 // Dishes and their ingredient rows kept in step, categories and units,
 // driven through the real window.
-#include "DBLookupComboBox.h"
-#include "DBNavigator.h"
 #include "GuiHelpers.h"
+#include "dbctrls/DBLookupComboBox.h"
+#include "dbctrls/DBNavigator.h"
 
 #include <QTabWidget>
 #include <QToolButton>

@@ -2,8 +2,8 @@
 // products are matched with letter case ignored, so a new name of that kind
 // is refused, and a pair stored earlier loses nothing when one of it goes or
 // is renamed. Driven through the real window.
-#include "DBNavigator.h"
 #include "GuiHelpers.h"
+#include "dbctrls/DBNavigator.h"
 
 #include <QToolButton>
 

@@ -1,10 +1,10 @@
 // Start-up with the tables present, missing or out of reach; closing the window.
 // Damaged and foreign table files: tst_damaged.
-#include "DBNavigator.h"
-#include "DishMenuWindow.h"
-#include "FolderLock.h"
 #include "GuiHelpers.h"
-#include "MenuTable.h"
+#include "dbctrls/DBNavigator.h"
+#include "dishmenu/DishMenuWindow.h"
+#include "dishmenu/MenuTable.h"
+#include "store/FolderLock.h"
 
 #include <QLibraryInfo>
 #include <QMenuBar>

@@ -2,8 +2,8 @@
 // checks, compacts and changes them while the program is closed, and the
 // program then sees exactly those rows. Files of the earlier form (indexes
 // over the program's own folding function) are brought over on open.
-#include "Connection.h"
 #include "GuiHelpers.h"
+#include "store/Connection.h"
 
 #include <QLineEdit>
 #include <QProcess>

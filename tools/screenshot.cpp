@@ -2,8 +2,8 @@
 //   recipes_screenshot out.png [page.png]
 // The second picture is the printed page of the estimate: the PDF the program
 // saves, rendered by pdftoppm.
-#include "Application.h"
-#include "FoodMain.h"
+#include "FoodMain/Application.h"
+#include "FoodMain/FoodMain.h"
 
 #include <QApplication>
 #include <QComboBox>

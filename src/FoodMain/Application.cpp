@@ -1,6 +1,6 @@
-#include "Application.h"
+#include "FoodMain/Application.h"
 
-#include "FoodMain.h"
+#include "FoodMain/FoodMain.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 // Closing the window with changes pending.
-#include "ErrorBox.h"
-#include "FoodMain.h"
+#include "FoodMain/FoodMain.h"
+#include "boxes/ErrorBox.h"
 #include "ui_FoodMain.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 // The menu of dishes, opened from the menu bar beside the main window; none
 // in a window refused the tables.
-#include "DishMenuWindow.h"
-#include "FoodMain.h"
+#include "FoodMain/FoodMain.h"
+#include "dishmenu/DishMenuWindow.h"
 
 DishMenuWindow* TMainForm::openDishMenu() {
     // The menu's table lies beside the others: another copy holds it too.

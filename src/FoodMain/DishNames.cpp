@@ -2,9 +2,9 @@
 // dishes, and ingredient rows shared by two dishes whose names differ only in
 // letter case (a pair stored before such names were refused: the rows of a
 // dish are matched with letter case ignored, so both show the same rows).
-#include "DatabaseError.h"
-#include "FoodMain.h"
-#include "MenuTable.h"
+#include "FoodMain/FoodMain.h"
+#include "dishmenu/MenuTable.h"
+#include "errors/DatabaseError.h"
 
 namespace {
 const QString Name = QStringLiteral("Name");

@@ -2,8 +2,8 @@
 // and the import: no price or calories below zero, a quantity above zero, at
 // least one portion, and names without blanks at their ends and without tabs
 // or line breaks. Rows already stored are read and shown as they are.
-#include "Definitions.h"
-#include "FoodMain.h"
+#include "FoodMain/FoodMain.h"
+#include "kitchen/Definitions.h"
 
 void TMainForm::defineEntryRules() {
     const EntryRule nameRule =

@@ -1,7 +1,7 @@
 // The estimate: what to buy for the current dish and what it costs.
-#include "DishLines.h"
-#include "FoodMain.h"
-#include "TableRows.h"
+#include "FoodMain/FoodMain.h"
+#include "kitchen/DishLines.h"
+#include "kitchen/TableRows.h"
 #include "ui_FoodMain.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // The estimate of the current dish for the persons set, for export and print:
 // the same walk as the report's, with the tables left where they stand.
-#include "FoodMain.h"
-#include "TableRows.h"
+#include "FoodMain/FoodMain.h"
+#include "kitchen/TableRows.h"
 #include "ui_FoodMain.h"
 
 kitchen::WalkedDish TMainForm::walkEstimate() {

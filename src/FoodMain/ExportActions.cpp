@@ -1,8 +1,8 @@
 // The current estimate, out: print with a preview, PDF, CSV and the report's text.
-#include "ErrorBox.h"
-#include "EstimateDocument.h"
-#include "FoodMain.h"
-#include "PerPortion.h"
+#include "FoodMain/FoodMain.h"
+#include "boxes/ErrorBox.h"
+#include "estimate/PerPortion.h"
+#include "export/EstimateDocument.h"
 
 #include <QClipboard>
 #include <QFileDialog>

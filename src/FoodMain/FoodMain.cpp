@@ -1,11 +1,11 @@
-#include "FoodMain.h"
+#include "FoodMain/FoodMain.h"
 
-#include "Definitions.h"
+#include "kitchen/Definitions.h"
 
-#include "ErrorBox.h"
-#include "FieldText.h"
-#include "ProductLinks.h"
-#include "SelectorGuard.h"
+#include "FoodMain/ProductLinks.h"
+#include "boxes/ErrorBox.h"
+#include "dbctrls/FieldText.h"
+#include "dbctrls/SelectorGuard.h"
 #include "ui_FoodMain.h"
 
 #include <QCoreApplication>

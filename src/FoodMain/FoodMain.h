@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DataSource.h"
-#include "DishLines.h"
-#include "RecipeTables.h"
-#include "Table.h"
+#include "FoodMain/RecipeTables.h"
+#include "dbctrls/DataSource.h"
+#include "kitchen/DishLines.h"
+#include "store/Table.h"
 
 #include <QMainWindow>
 

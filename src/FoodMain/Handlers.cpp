@@ -1,6 +1,6 @@
 // The handlers that keep the dishes, their ingredient rows and the selectors in step.
-#include "DatabaseError.h"
-#include "FoodMain.h"
+#include "FoodMain/FoodMain.h"
+#include "errors/DatabaseError.h"
 #include "ui_FoodMain.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The product catalogue in and out as CSV, and a dish with its ingredients out.
-#include "CsvWriter.h"
-#include "Definitions.h"
-#include "Document.h"
-#include "ErrorBox.h"
-#include "FoodMain.h"
-#include "ImportPlan.h"
-#include "ImportPreview.h"
-#include "ProductMatch.h"
+#include "FoodMain/FoodMain.h"
+#include "FoodMain/ImportPreview.h"
+#include "boxes/ErrorBox.h"
+#include "catalog/CsvWriter.h"
+#include "catalog/ImportPlan.h"
+#include "export/Document.h"
+#include "kitchen/Definitions.h"
+#include "kitchen/ProductMatch.h"
 #include "ui_FoodMain.h"
 
 #include <QFileDialog>

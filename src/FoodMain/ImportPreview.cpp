@@ -1,6 +1,6 @@
-#include "ImportPreview.h"
+#include "FoodMain/ImportPreview.h"
 
-#include "CsvWriter.h"
+#include "catalog/CsvWriter.h"
 
 #include <QAbstractTableModel>
 #include <QDialogButtonBox>

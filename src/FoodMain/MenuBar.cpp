@@ -1,11 +1,11 @@
 // The menu bar: file, estimate and help. It adds; the window's own controls
 // do what they did.
-#include "DBGrid.h"
-#include "DBGridModel.h"
-#include "ErrorBox.h"
-#include "EstimateDocument.h"
-#include "FoodMain.h"
-#include "PerPortion.h"
+#include "FoodMain/FoodMain.h"
+#include "boxes/ErrorBox.h"
+#include "dbctrls/DBGrid.h"
+#include "dbctrls/DBGridModel.h"
+#include "estimate/PerPortion.h"
+#include "export/EstimateDocument.h"
 #include "ui_FoodMain.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "ProductLinks.h"
+#include "FoodMain/ProductLinks.h"
 
-#include "DBGridModel.h"
-#include "DataSource.h"
-#include "DatabaseError.h"
-#include "ProductMatch.h"
+#include "dbctrls/DBGridModel.h"
+#include "dbctrls/DataSource.h"
+#include "errors/DatabaseError.h"
+#include "kitchen/ProductMatch.h"
 
 ProductLinks::ProductLinks(DataSource* products, Table& recipes, DBGridModel* ingredients,
                            QObject* parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Table.h"
+#include "store/Table.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "RecipeTables.h"
+#include "FoodMain/RecipeTables.h"
 
 RecipeTables::RecipeTables()
     : productsSrc_(

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DataSource.h"
-#include "FolderLock.h"
-#include "Table.h"
+#include "dbctrls/DataSource.h"
+#include "store/FolderLock.h"
+#include "store/Table.h"
 
 #include <memory>
 

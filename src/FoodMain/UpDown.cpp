@@ -1,4 +1,4 @@
-#include "UpDown.h"
+#include "FoodMain/UpDown.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

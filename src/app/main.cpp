@@ -1,5 +1,5 @@
-#include "Application.h"
-#include "FoodMain.h"
+#include "FoodMain/Application.h"
+#include "FoodMain/FoodMain.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "CsvWriter.h"
+#include "catalog/CsvWriter.h"
 
-#include "HeaderMap.h"
+#include "catalog/HeaderMap.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImportPlan.h"
+#include "catalog/ImportPlan.h"
 
 #include <QByteArray>
 #include <QChar>

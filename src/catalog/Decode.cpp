@@ -1,4 +1,4 @@
-#include "Decode.h"
+#include "catalog/Decode.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "HeaderMap.h"
+#include "catalog/HeaderMap.h"
 
 namespace catalog {
 

@@ -1,10 +1,10 @@
-#include "ImportPlan.h"
+#include "catalog/ImportPlan.h"
 
-#include "CaseFold.h"
-#include "DatabaseError.h"
-#include "Decode.h"
-#include "HeaderMap.h"
-#include "Numbers.h"
+#include "catalog/Decode.h"
+#include "catalog/HeaderMap.h"
+#include "errors/DatabaseError.h"
+#include "store/CaseFold.h"
+#include "store/Numbers.h"
 
 #include <QHash>
 

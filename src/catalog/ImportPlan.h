@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CsvReader.h"
-#include "EntryRule.h"
+#include "catalog/CsvReader.h"
+#include "store/EntryRule.h"
 
 #include <QByteArray>
 #include <QString>

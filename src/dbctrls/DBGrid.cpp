@@ -1,9 +1,9 @@
-#include "DBGrid.h"
+#include "dbctrls/DBGrid.h"
 
-#include "DBGridDelegate.h"
-#include "ErrorBox.h"
-#include "FieldText.h"
-#include "ReadBatch.h"
+#include "boxes/ErrorBox.h"
+#include "dbctrls/DBGridDelegate.h"
+#include "dbctrls/FieldText.h"
+#include "store/ReadBatch.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DBGridModel.h"
-#include "DataSource.h"
+#include "dbctrls/DBGridModel.h"
+#include "dbctrls/DataSource.h"
 
 #include <QHeaderView>
 #include <QPointer>

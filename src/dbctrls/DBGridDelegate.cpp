@@ -1,7 +1,7 @@
-#include "DBGridDelegate.h"
+#include "dbctrls/DBGridDelegate.h"
 
-#include "DBGridModel.h"
-#include "FieldText.h"
+#include "dbctrls/DBGridModel.h"
+#include "dbctrls/FieldText.h"
 
 #include <QKeyEvent>
 

@@ -1,8 +1,8 @@
 // The grid's keys: moving, starting and deleting rows, and Tab at either end.
-#include "DBGrid.h"
+#include "dbctrls/DBGrid.h"
 
-#include "ErrorBox.h"
-#include "FieldText.h"
+#include "boxes/ErrorBox.h"
+#include "dbctrls/FieldText.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "DBGridModel.h"
+#include "dbctrls/DBGridModel.h"
 
-#include "DatabaseError.h"
-#include "FieldText.h"
+#include "dbctrls/FieldText.h"
+#include "errors/DatabaseError.h"
 
 #include <QBrush>
 

@@ -1,7 +1,7 @@
-#include "DBLookupComboBox.h"
+#include "dbctrls/DBLookupComboBox.h"
 
-#include "ErrorBox.h"
-#include "ReadBatch.h"
+#include "boxes/ErrorBox.h"
+#include "store/ReadBatch.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

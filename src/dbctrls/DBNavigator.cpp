@@ -1,6 +1,6 @@
-#include "DBNavigator.h"
+#include "dbctrls/DBNavigator.h"
 
-#include "ErrorBox.h"
+#include "boxes/ErrorBox.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataSource.h"
+#include "dbctrls/DataSource.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "DataSource.h"
+#include "dbctrls/DataSource.h"
 
 DataSource::DataSource(Table& table, const QString& name, QObject* parent)
     : QObject(parent), table_(&table) {

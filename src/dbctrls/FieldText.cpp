@@ -1,7 +1,7 @@
-#include "FieldText.h"
+#include "dbctrls/FieldText.h"
 
-#include "DatabaseError.h"
-#include "Numbers.h"
+#include "errors/DatabaseError.h"
+#include "store/Numbers.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "SelectorGuard.h"
+#include "dbctrls/SelectorGuard.h"
 
 #include <QComboBox>
 #include <QEvent>

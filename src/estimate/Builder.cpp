@@ -1,6 +1,6 @@
-#include "Builder.h"
+#include "estimate/Builder.h"
 
-#include "Report.h"
+#include "estimate/Report.h"
 
 namespace estimate {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Money.h"
+#include "estimate/Money.h"
 
 #include <QString>
 #include <QStringList>

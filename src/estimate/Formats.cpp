@@ -1,4 +1,4 @@
-#include "Formats.h"
+#include "estimate/Formats.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "Money.h"
+#include "estimate/Money.h"
 
-#include "DatabaseError.h"
+#include "errors/DatabaseError.h"
 
 #include <cfenv>
 #include <cmath>

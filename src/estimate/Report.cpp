@@ -1,4 +1,4 @@
-#include "Report.h"
+#include "estimate/Report.h"
 
 namespace estimate::report {
 

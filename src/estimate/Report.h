@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Formats.h"
+#include "estimate/Formats.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "Document.h"
+#include "export/Document.h"
 
-#include "CsvWriter.h"
-#include "Formats.h"
+#include "catalog/CsvWriter.h"
+#include "estimate/Formats.h"
 
 #include <QLocale>
 

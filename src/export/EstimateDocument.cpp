@@ -1,6 +1,6 @@
-#include "EstimateDocument.h"
+#include "export/EstimateDocument.h"
 
-#include "Formats.h"
+#include "estimate/Formats.h"
 
 namespace doc {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Builder.h"
-#include "Document.h"
-#include "PerPortion.h"
+#include "estimate/Builder.h"
+#include "estimate/PerPortion.h"
+#include "export/Document.h"
 
 #include <optional>
 

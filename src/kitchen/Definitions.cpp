@@ -1,4 +1,4 @@
-#include "Definitions.h"
+#include "kitchen/Definitions.h"
 
 namespace kitchen {
 

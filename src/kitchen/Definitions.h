@@ -4,7 +4,7 @@
 // and never spells it again; the window's selectors list the same units and
 // categories (a test holds the two together).
 
-#include "Schema.h"
+#include "store/Schema.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "DishLines.h"
+#include "kitchen/DishLines.h"
 
-#include "DatabaseError.h"
-#include "Report.h"
+#include "errors/DatabaseError.h"
+#include "estimate/Report.h"
 
 namespace kitchen {
 

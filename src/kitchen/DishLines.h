@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Builder.h"
-#include "Value.h"
+#include "estimate/Builder.h"
+#include "store/Value.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "ProductMatch.h"
+#include "kitchen/ProductMatch.h"
 
-#include "CaseFold.h"
+#include "store/CaseFold.h"
 
 namespace kitchen {
 

@@ -1,8 +1,8 @@
-#include "StoredDishes.h"
+#include "kitchen/StoredDishes.h"
 
-#include "CaseFold.h"
-#include "DatabaseError.h"
-#include "ProductMatch.h"
+#include "errors/DatabaseError.h"
+#include "kitchen/ProductMatch.h"
+#include "store/CaseFold.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DishLines.h"
-#include "Table.h"
+#include "kitchen/DishLines.h"
+#include "store/Table.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "TableRows.h"
+#include "kitchen/TableRows.h"
 
-#include "ProductMatch.h"
+#include "kitchen/ProductMatch.h"
 
 namespace kitchen {
 

@@ -1,4 +1,4 @@
-#include "CaseFold.h"
+#include "store/CaseFold.h"
 
 QString caseFold(const QString& text) {
     return text.toCaseFolded();

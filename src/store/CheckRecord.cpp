@@ -1,4 +1,4 @@
-#include "CheckRecord.h"
+#include "store/CheckRecord.h"
 
 #include <QDir>
 #include <QFile>

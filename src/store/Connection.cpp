@@ -1,6 +1,6 @@
-#include "Connection.h"
+#include "store/Connection.h"
 
-#include "DatabaseError.h"
+#include "errors/DatabaseError.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CaseFold.h"
-#include "DatabaseError.h"
-#include "Value.h"
+#include "errors/DatabaseError.h"
+#include "store/CaseFold.h"
+#include "store/Value.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowId.h"
+#include "store/RowId.h"
 
 #include <QHash>
 #include <vector>

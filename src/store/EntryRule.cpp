@@ -1,7 +1,7 @@
-#include "EntryRule.h"
+#include "store/EntryRule.h"
 
-#include "DatabaseError.h"
-#include "FieldValue.h"
+#include "errors/DatabaseError.h"
+#include "store/FieldValue.h"
 
 namespace {
 

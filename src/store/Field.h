@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Schema.h"
-#include "Value.h"
+#include "store/Schema.h"
+#include "store/Value.h"
 
 class Table;
 

@@ -1,7 +1,7 @@
-#include "FieldValue.h"
+#include "store/FieldValue.h"
 
-#include "DatabaseError.h"
-#include "Numbers.h"
+#include "errors/DatabaseError.h"
+#include "store/Numbers.h"
 
 #include <algorithm>
 #include <cmath>

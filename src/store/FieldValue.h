@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Schema.h"
-#include "Value.h"
+#include "store/Schema.h"
+#include "store/Value.h"
 
 // What a field keeps of a value set on it: a string cut to the field's size,
 // a number read from text by the one set of number rules. Throws a

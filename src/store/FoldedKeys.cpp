@@ -1,7 +1,7 @@
-#include "FoldedKeys.h"
+#include "store/FoldedKeys.h"
 
-#include "Connection.h"
-#include "DatabaseError.h"
+#include "errors/DatabaseError.h"
+#include "store/Connection.h"
 
 #include <QSet>
 

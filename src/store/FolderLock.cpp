@@ -1,4 +1,4 @@
-#include "FolderLock.h"
+#include "store/FolderLock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ReadBatch.h"
+#include "store/ReadBatch.h"
 
-#include "Table.h"
+#include "store/Table.h"
 
 ReadBatch::ReadBatch(const Table* table) {
     if (table && table->isOpen() && table->file_)

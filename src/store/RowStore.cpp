@@ -1,6 +1,6 @@
-#include "RowStore.h"
+#include "store/RowStore.h"
 
-#include "CaseFold.h"
+#include "store/CaseFold.h"
 
 #include <algorithm>
 #include <cstring>

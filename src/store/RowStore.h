@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RowId.h"
-#include "Schema.h"
-#include "Value.h"
+#include "store/RowId.h"
+#include "store/Schema.h"
+#include "store/Value.h"
 
 #include <QStringList>
 #include <functional>

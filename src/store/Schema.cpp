@@ -1,8 +1,8 @@
-#include "Schema.h"
+#include "store/Schema.h"
 
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "FoldedKeys.h"
+#include "errors/DatabaseError.h"
+#include "store/Connection.h"
+#include "store/FoldedKeys.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The SQLite side behind the engine's interface: one database file per table.
-#include "TableEngine.h"
+#include "store/TableEngine.h"
 
-#include "Connection.h"
-#include "SqliteRowStore.h"
-#include "TableFile.h"
+#include "store/Connection.h"
+#include "store/SqliteRowStore.h"
+#include "store/TableFile.h"
 
 namespace {
 

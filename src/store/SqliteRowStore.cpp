@@ -1,6 +1,6 @@
-#include "SqliteRowStore.h"
+#include "store/SqliteRowStore.h"
 
-#include "DatabaseError.h"
+#include "errors/DatabaseError.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Connection.h"
-#include "RowStore.h"
+#include "store/Connection.h"
+#include "store/RowStore.h"
 
 #include <QHash>
 #include <map>

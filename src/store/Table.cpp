@@ -1,8 +1,8 @@
-#include "Table.h"
+#include "store/Table.h"
 
-#include "DatabaseError.h"
-#include "FieldValue.h"
-#include "FoldedKeys.h"
+#include "errors/DatabaseError.h"
+#include "store/FieldValue.h"
+#include "store/FoldedKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Cursor.h"
-#include "DatabaseError.h"
-#include "EntryRule.h"
-#include "Field.h"
-#include "RowStore.h"
-#include "Schema.h"
-#include "TableEngine.h"
-#include "TableEvent.h"
-#include "Value.h"
+#include "errors/DatabaseError.h"
+#include "store/Cursor.h"
+#include "store/EntryRule.h"
+#include "store/Field.h"
+#include "store/RowStore.h"
+#include "store/Schema.h"
+#include "store/TableEngine.h"
+#include "store/TableEvent.h"
+#include "store/Value.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 // Many rows stored at once (an import): one transaction through the row store.
-#include "Table.h"
+#include "store/Table.h"
 
-#include "DatabaseError.h"
+#include "errors/DatabaseError.h"
 
 bool Table::storeRows(const std::vector<Row>& inserts, const std::vector<RowUpdate>& updates,
                       const std::function<bool(int done)>& progress) {

@@ -1,6 +1,6 @@
-#include "Table.h"
+#include "store/Table.h"
 
-#include "DatabaseError.h"
+#include "errors/DatabaseError.h"
 
 // Changing rows: the edit and insert states, storing and dropping the
 // pending row, deleting, and the changes of many rows at once.

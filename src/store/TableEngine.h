@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RowStore.h"
-#include "Schema.h"
+#include "store/RowStore.h"
+#include "store/Schema.h"
 
 #include <QString>
 #include <QStringList>

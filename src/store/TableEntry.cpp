@@ -1,7 +1,7 @@
 // Values entered by the user or an import: each field's entry rule first.
-#include "Table.h"
+#include "store/Table.h"
 
-#include "DatabaseError.h"
+#include "errors/DatabaseError.h"
 
 void Table::enterValue(int field, const Value& value) {
     checkActive();

@@ -1,4 +1,4 @@
-#include "TableEvent.h"
+#include "store/TableEvent.h"
 
 #include <QObject>
 

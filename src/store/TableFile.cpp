@@ -1,7 +1,7 @@
-#include "TableFile.h"
+#include "store/TableFile.h"
 
-#include "Connection.h"
-#include "DatabaseError.h"
+#include "errors/DatabaseError.h"
+#include "store/Connection.h"
 
 #include <QDir>
 #include <QFile>

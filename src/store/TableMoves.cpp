@@ -1,6 +1,6 @@
-#include "Table.h"
+#include "store/Table.h"
 
-#include "DatabaseError.h"
+#include "errors/DatabaseError.h"
 
 // Moving among the displayed rows, finding rows, and reading them by place.
 

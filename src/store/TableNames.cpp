@@ -1,8 +1,8 @@
 // Names that differ only in letter case, and changes of the rows that hold
 // one exact value.
-#include "Table.h"
+#include "store/Table.h"
 
-#include "DatabaseError.h"
+#include "errors/DatabaseError.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "TableFile.h"
+#include "store/TableFile.h"
 
-#include "CheckRecord.h"
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "FoldedKeys.h"
-#include "SqliteRowStore.h"
+#include "errors/DatabaseError.h"
+#include "store/CheckRecord.h"
+#include "store/Connection.h"
+#include "store/FoldedKeys.h"
+#include "store/SqliteRowStore.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "Value.h"
+#include "store/Value.h"
 
-#include "DatabaseError.h"
-#include "Numbers.h"
+#include "errors/DatabaseError.h"
+#include "store/Numbers.h"
 
 namespace {
 [[noreturn]] void invalid() {

@@ -3,9 +3,9 @@
 // and are the dishes and their ingredient rows in step?
 #include "Harness.h"
 
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "FoodMain.h"
+#include "FoodMain/FoodMain.h"
+#include "errors/DatabaseError.h"
+#include "store/Connection.h"
 
 #include <QDir>
 #include <QFile>

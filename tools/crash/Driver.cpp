@@ -2,8 +2,8 @@
 // own tables and handlers, each written to stdout once the call has returned.
 #include "Harness.h"
 
-#include "DatabaseError.h"
-#include "FoodMain.h"
+#include "FoodMain/FoodMain.h"
+#include "errors/DatabaseError.h"
 
 #include <QCoreApplication>
 #include <cstdio>

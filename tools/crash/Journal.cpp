@@ -1,6 +1,6 @@
 #include "Journal.h"
 
-#include "Connection.h"
+#include "store/Connection.h"
 
 #include <QFile>
 #include <set>

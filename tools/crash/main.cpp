@@ -7,7 +7,7 @@
 //   recipes_crash second DIR
 //       starts as a second copy beside a running one
 // tools/crash/crash-rounds kills the driver at random moments and checks after each kill.
-#include "Application.h"
+#include "FoodMain/Application.h"
 #include "Harness.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ShoppingList.h"
-#include "Table.h"
+#include "dishmenu/ShoppingList.h"
+#include "store/Table.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShoppingList.h"
+#include "dishmenu/ShoppingList.h"
 
 #include <QAbstractTableModel>
 

@@ -1,9 +1,9 @@
-#include "ShoppingList.h"
+#include "dishmenu/ShoppingList.h"
 
-#include "DatabaseError.h"
-#include "EstimateDocument.h"
-#include "Report.h"
-#include "StoredDishes.h"
+#include "errors/DatabaseError.h"
+#include "estimate/Report.h"
+#include "export/EstimateDocument.h"
+#include "kitchen/StoredDishes.h"
 
 #include <QHash>
 

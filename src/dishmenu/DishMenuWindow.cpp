@@ -1,9 +1,9 @@
-#include "DishMenuWindow.h"
+#include "dishmenu/DishMenuWindow.h"
 
-#include "DatabaseError.h"
-#include "ErrorBox.h"
-#include "MenuTable.h"
-#include "ShoppingListModel.h"
+#include "boxes/ErrorBox.h"
+#include "dishmenu/MenuTable.h"
+#include "dishmenu/ShoppingListModel.h"
+#include "errors/DatabaseError.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "PerPortion.h"
+#include "estimate/PerPortion.h"
 
-#include "Formats.h"
+#include "estimate/Formats.h"
 
 namespace estimate {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Builder.h"
+#include "estimate/Builder.h"
 
 #include <optional>
 #include <vector>

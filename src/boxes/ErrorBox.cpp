@@ -1,4 +1,4 @@
-#include "ErrorBox.h"
+#include "boxes/ErrorBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Builder.h"
-#include "Document.h"
-#include "Table.h"
+#include "estimate/Builder.h"
+#include "export/Document.h"
+#include "store/Table.h"
 
 #include <vector>
 

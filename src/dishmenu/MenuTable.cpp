@@ -1,6 +1,6 @@
-#include "MenuTable.h"
+#include "dishmenu/MenuTable.h"
 
-#include "DatabaseError.h"
+#include "errors/DatabaseError.h"
 
 namespace menu {
 

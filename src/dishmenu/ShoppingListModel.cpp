@@ -1,6 +1,6 @@
-#include "ShoppingListModel.h"
+#include "dishmenu/ShoppingListModel.h"
 
-#include "EstimateDocument.h"
+#include "export/EstimateDocument.h"
 
 void ShoppingListModel::setList(const std::vector<menu::Item>* items, QChar decimal) {
     beginResetModel();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Table.h"
+#include "store/Table.h"
 
 // The menu of dishes: a fourth table beside the others, Tables/Menu, one row
 // per dish of the menu with its number of persons, in the order listed.
