@@ -17,12 +17,25 @@
 namespace menubench {
 
 QStringList addDishes(const QString& tablesDir, int dishes, int rows) {
+    // The products the rows name, by their place in the catalogue; only those
+    // are kept, so that the process measured holds no copy of the catalogue.
     sql::Connection products(tablesDir + "/Products.db", sql::Connection::Mode::OpenExisting);
-    QStringList names;
+    qsizetype productCount = 0;
+    {
+        sql::Statement count(products, "SELECT count(*) FROM Products");
+        count.step();
+        productCount = qsizetype(count.int64(0));
+    }
+    auto place = [&](int d, int r) { return (d * 31 + r * 97) % productCount; };
+    QHash<qsizetype, QString> names;
+    for (int d = 0; d < dishes; ++d)
+        for (int r = 0; r < rows; ++r)
+            names.insert(place(d, r), QString());
     {
         sql::Statement all(products, "SELECT Name FROM Products ORDER BY rowid");
-        while (all.step())
-            names << all.text(0);
+        for (qsizetype i = 0; all.step(); ++i)
+            if (const auto it = names.find(i); it != names.end())
+                *it = all.text(0);
     }
     sql::Connection dishTable(tablesDir + "/Dishes.db", sql::Connection::Mode::OpenExisting);
     sql::Connection recipes(tablesDir + "/Recipes.db", sql::Connection::Mode::OpenExisting);
@@ -49,7 +62,7 @@ QStringList addDishes(const QString& tablesDir, int dishes, int rows) {
         for (int r = 0; r < rows; ++r) {
             insert.reset();
             insert.bind(1, made[d]);
-            insert.bind(2, names[(d * 31 + r * 97) % names.size()].toLower());
+            insert.bind(2, names.value(place(d, r)).toLower());
             insert.bind(3, 0.125 * (1 + (d + r) % 9));
             insert.run();
         }

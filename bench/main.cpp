@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -54,7 +55,13 @@ QString copyTables(const QString& pristine, const QString& base) {
     return base + "/Tables";
 }
 
-QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
+// A floor's measurement, or none in the run that takes the program's own peak
+// memory: there no stock widget or statement of the floors is made at all.
+template <typename F> measure::Stats floorOnly(bool floors, F&& measureFloor) {
+    return floors ? measureFloor() : measure::Stats{};
+}
+
+QList<Result> runSize(const QString& dataDir, const DatasetSize& size, bool floors) {
     // The measurements change the tables: they work on a fresh copy each run.
     const QString pristine = QDir(dataDir).filePath(size.name + "/pristine");
     const QString base = QDir(dataDir).filePath(size.name + "/run");
@@ -69,10 +76,14 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
     QApplication::processEvents();
     form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
     QApplication::processEvents();
-    Floor floor(tables);
-    floor.showBox();
+    std::optional<Floor> floor;
+    QStringList names;
+    if (floors) {
+        floor.emplace(tables);
+        floor->showBox();
+        names = floor->dishNames();
+    }
     const int dishCount = form.DishesTbl.rowCount();
-    const QStringList names = floor.dishNames();
     QWidget* ingredients = form.findChild<QAbstractItemView*>("DBGrid3")->viewport();
     rows << Result{"switch dish, to the paint",
                    measure::timeMs(reps,
@@ -80,9 +91,11 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
                                        form.DishesTbl.moveToRow((i * 7919 + 13) % dishCount);
                                        measure::untilPainted(ingredients);
                                    }),
-                   measure::timeMs(reps, [&](int i) {
-                       floor.switchTo(names[(i * 7919 + 13) % dishCount]);
-                       measure::untilPainted(floor.rowsView());
+                   floorOnly(floors, [&] {
+                       return measure::timeMs(reps, [&](int i) {
+                           floor->switchTo(names[(i * 7919 + 13) % dishCount]);
+                           measure::untilPainted(floor->rowsView());
+                       });
                    })};
 
     auto* filter = form.findChild<QComboBox*>("ComboBox1");
@@ -95,9 +108,11 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
                                        emit filter->activated(k);
                                        measure::untilPainted(dishes);
                                    }),
-                   measure::timeMs(reps, [&](int i) {
-                       floor.showCategory(filter->itemText(1 + i % (filter->count() - 1)));
-                       measure::untilPainted(floor.dishesView());
+                   floorOnly(floors, [&] {
+                       return measure::timeMs(reps, [&](int i) {
+                           floor->showCategory(filter->itemText(1 + i % (filter->count() - 1)));
+                           measure::untilPainted(floor->dishesView());
+                       });
                    })};
     filter->setCurrentIndex(0);
     emit filter->activated(0);
@@ -113,9 +128,11 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
                            measure::untilPainted(memo);
                        },
                        [&](int) { locate(form.DishesTbl, dataset::banquet()); }),
-                   measure::timeMs(reps, [&](int) {
-                       floor.estimate(dataset::banquet());
-                       measure::untilPainted(floor.boxView());
+                   floorOnly(floors, [&] {
+                       return measure::timeMs(reps, [&](int) {
+                           floor->estimate(dataset::banquet());
+                           measure::untilPainted(floor->boxView());
+                       });
                    })};
 
     // Every run stores a value the row does not hold yet (SQLite writes no
@@ -136,10 +153,12 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
                            form.DishesTbl.edit();
                            form.DishesTbl.fieldByName("Portions").setValue(std::int32_t(3 + i % 7));
                        }),
-                   measure::timeMs(reps, [&](int i) {
-                       before = bytesWritten();
-                       floor.storePortions(dataset::holiday(), 3 + i % 7);
-                       floorWritten.push_back((bytesWritten() - before) / 1024.0);
+                   floorOnly(floors, [&] {
+                       return measure::timeMs(reps, [&](int i) {
+                           before = bytesWritten();
+                           floor->storePortions(dataset::holiday(), 3 + i % 7);
+                           floorWritten.push_back((bytesWritten() - before) / 1024.0);
+                       });
                    })};
     rows << Result{"store a row: written (journal and file)", measure::of(oursWritten),
                    measure::of(floorWritten), "KiB"};
@@ -149,8 +168,10 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
                    measure::timeMs(
                        deletes, [&](int) { form.DishesTbl.remove(); },
                        [&](int i) { locate(form.DishesTbl, dataset::feast(i)); }),
-                   measure::timeMs(deletes, [&](int i) {
-                       floor.deleteDish(dataset::feast(dataset::specialDishes / 2 + i));
+                   floorOnly(floors, [&] {
+                       return measure::timeMs(deletes, [&](int i) {
+                           floor->deleteDish(dataset::feast(dataset::specialDishes / 2 + i));
+                       });
                    })};
 
     QString name = dataset::holiday();
@@ -165,22 +186,25 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
             form.DishesTbl.edit();
             form.DishesTbl.fieldByName("Name").setValue(name);
         });
-    const auto renameFloor = measure::timeMs(reps, [&](int) {
-        floor.renameDish(name, other(name));
-        name = other(name);
+    const auto renameFloor = floorOnly(floors, [&] {
+        return measure::timeMs(reps, [&](int) {
+            floor->renameDish(name, other(name));
+            name = other(name);
+        });
     });
     rows << Result{"rename dish (20 rows)", renameOurs, renameFloor};
 
     // The lookup's list, type-ahead in it, and a walk down the products grid.
     rows << Result{"open the product lookup's list, to the paint",
-                   viewbench::lookupOpen(form, reps), viewbench::lookupOpenFloor(tables, reps)};
+                   viewbench::lookupOpen(form, reps),
+                   floorOnly(floors, [&] { return viewbench::lookupOpenFloor(tables, reps); })};
     rows << Result{"type-ahead, first key, to the paint", viewbench::typeAhead(form, reps),
-                   viewbench::typeAheadFloor(tables, reps)};
+                   floorOnly(floors, [&] { return viewbench::typeAheadFloor(tables, reps); })};
     const int steps = 200;
     const auto walk = viewbench::gridWalk(form, steps);
 
     rows << Result{"open the menu of dishes, to the paint", menubench::openMenu(tables, reps),
-                   menubench::openMenuFloor(tables, reps)};
+                   floorOnly(floors, [&] { return menubench::openMenuFloor(tables, reps); })};
 
     // A menu of 100 dishes of 50 ingredient rows each: the shopping list
     // computed and shown, once by the menu window and once with plain statements.
@@ -190,28 +214,38 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size) {
     menuWindow.show();
     for (const QString& dish : menuDishes)
         menuWindow.addEntry(dish, 10);
-    menubench::Floor menuFloor(tables);
+    std::optional<menubench::Floor> menuFloor;
     QPlainTextEdit listBox;
-    listBox.show();
+    if (floors) {
+        menuFloor.emplace(tables);
+        listBox.show();
+    }
     rows << Result{"menu (100 dishes x 50 rows)",
                    measure::timeMs(reps,
                                    [&](int) {
                                        menuWindow.recompute();
                                        QApplication::processEvents();
                                    }),
-                   measure::timeMs(reps, [&](int) {
-                       menuFloor.shoppingList(menuDishes, 10, &listBox);
-                       QApplication::processEvents();
+                   floorOnly(floors, [&] {
+                       return measure::timeMs(reps, [&](int) {
+                           menuFloor->shoppingList(menuDishes, 10, &listBox);
+                           QApplication::processEvents();
+                       });
                    })};
-    if (menuWindow.result().items.size() !=
-        size_t(menuFloor.shoppingList(menuDishes, 10, nullptr).size() - 2))
+    if (floors && menuWindow.result().items.size() !=
+                      size_t(menuFloor->shoppingList(menuDishes, 10, nullptr).size() - 2))
         qFatal("the menu's list and the floor's differ");
-    // The stock grid below holds every product at once: the program's peak
-    // memory is taken before it.
+    // The stock grid below holds every product at once: the peak memory is
+    // taken before it.
     const double peak = measure::peakMiB();
-    rows << Result{"Down in the products grid, per step, to the paint", walk,
-                   viewbench::gridWalkFloor(form, tables, steps)};
-    rows << Result{"peak memory", {peak, peak, peak}, {}, "MiB"};
+    rows << Result{
+        "Down in the products grid, per step, to the paint", walk,
+        floorOnly(floors, [&] { return viewbench::gridWalkFloor(form, tables, steps); })};
+    rows << Result{floors ? "peak memory, with the floors' stock widgets in the same process"
+                          : "peak memory, the program alone (a run without the floors)",
+                   {peak, peak, peak},
+                   {},
+                   "MiB"};
     return rows;
 }
 
@@ -304,7 +338,8 @@ int main(int argc, char* argv[]) {
     if (const auto i = args.indexOf("--floor-start"); i >= 0)
         return floorStart(args.value(i + 1));
     if (const auto i = args.indexOf("--child"); i >= 0) {
-        const QList<Result> rows = runSize(dataDir, dataset::byName(args.value(i + 1)));
+        const bool floors = !args.contains(QStringLiteral("--program-only"));
+        const QList<Result> rows = runSize(dataDir, dataset::byName(args.value(i + 1)), floors);
         for (const Result& r : rows)
             out << r.op << '\t' << r.unit << '\t' << r.ours.min << '\t' << r.ours.median << '\t'
                 << r.ours.max << '\t' << r.floor.min << '\t' << r.floor.median << '\t'
@@ -322,15 +357,22 @@ int main(int argc, char* argv[]) {
             QString("%1 (%2 / %3 / %4)").arg(size).arg(s.products).arg(s.dishes).arg(s.ingredients);
         // The tables are made in a process of their own: the one that
         // measures never holds the memory that making them took.
-        QByteArray measured;
+        // The program's own peak memory comes from a second run that makes
+        // none of the floors' stock widgets; of it only that row is kept.
+        QByteArray measured, alone;
         if (!runChild({"--data", dataDir, "--generate", size}, nullptr) ||
-            !runChild({"--data", dataDir, "--child", size}, &measured)) {
+            !runChild({"--data", dataDir, "--child", size}, &measured) ||
+            !runChild({"--data", dataDir, "--child", size, "--program-only"}, &alone)) {
             out << "| " << label << " | failed | | | |\n";
             continue;
         }
         for (const Result& r : startUps(dataDir, s))
             printRow(out, label, r);
-        for (const QString& line : QString::fromUtf8(measured).split('\n', Qt::SkipEmptyParts)) {
+        QStringList lines = QString::fromUtf8(measured).split('\n', Qt::SkipEmptyParts);
+        const QStringList aloneLines = QString::fromUtf8(alone).split('\n', Qt::SkipEmptyParts);
+        if (!aloneLines.isEmpty())
+            lines << aloneLines.last();
+        for (const QString& line : lines) {
             const QStringList f = line.split('\t');
             auto at = [&](int k) { return f.value(k).toDouble(); };
             printRow(out, label,

@@ -87,6 +87,8 @@ void derive(sql::Connection& conn, const QString& schemaName, const QString& tab
         conn,
         QStringLiteral("DELETE FROM %1.%2").arg(q(schemaName), q(QString::fromLatin1(staleTable))))
         .run();
+    // The pass went over every row: its pages need not stay in the cache.
+    sqlite3_db_release_memory(conn.handle());
 }
 
 } // namespace

@@ -138,7 +138,12 @@ void removeOwnLeftover(const QString& path) {
 void quickCheck(sql::Connection& conn, const QString& schemaName) {
     sql::Statement st(conn, QStringLiteral("SELECT quick_check FROM %1.pragma_quick_check")
                                 .arg(sql::quoted(schemaName)));
-    if (!st.step() || st.text(0) != u"ok")
+    const bool ok = st.step() && st.text(0) == u"ok";
+    // The check read every page of the file into the connection's cache,
+    // pages the views will mostly never ask for: let them go at once.
+    st.reset();
+    sqlite3_db_release_memory(conn.handle());
+    if (!ok)
         throw DatabaseError(Kind::Damaged, QStringLiteral("Файл таблицы повреждён"));
 }
 
