@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -141,6 +142,16 @@ inline QStringList allIngredients(const QString& tablesDir) {
 
 inline QString cell(DBGrid* grid, int row, int col) {
     return grid->model()->index(row, col).data().toString();
+}
+
+// The note a grid shows beside a cell that refused a typed character, taken
+// (hidden) so that the next refusal is seen on its own; empty when none shows.
+inline QString takeRefusalNote(DBGrid* grid) {
+    auto* note = grid->findChild<QLabel*>(QStringLiteral("RefusalNote"));
+    if (!note || !note->isVisible())
+        return {};
+    note->hide();
+    return note->text();
 }
 
 inline void clickCell(DBGrid* grid, int row, int col) {

@@ -213,17 +213,21 @@ private slots:
         DBGrid* grid = w->grid("DBGrid1");
         clickCell(grid, 0, 2);
         BoxAnswerer box("OK");
+        QStringList notes;
         typeText("a");
+        notes << takeRefusalNote(grid);
         QVERIFY(!grid->isEditing());
         QCOMPARE(w->form->ProductsTbl.state(), Table::State::Browse);
-        QTRY_COMPARE(focused(), grid);
+        QCOMPARE(focused(), grid);
         typeText("1x");
-        QTRY_VERIFY(grid->isAncestorOf(focused()));
+        notes << takeRefusalNote(grid);
+        QVERIFY(grid->isAncestorOf(focused()));
         typeText("5");
         key(Qt::Key_Return);
         QCOMPARE(w->form->ProductsTbl.fieldByName("Price").asDouble(), 15.0);
         const QString refused = "В поле «Цена» вводится число: знак «%1» не принимается.";
-        QCOMPARE(box.texts, QStringList({refused.arg("a"), refused.arg("x")}));
+        QCOMPARE(notes, QStringList({refused.arg("a"), refused.arg("x")}));
+        QCOMPARE(box.texts, QStringList());
     }
 
     // Typed or pasted text is read whole: a NUL character does not end it.

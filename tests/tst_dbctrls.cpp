@@ -211,7 +211,7 @@ private slots:
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QStringList>("told"); // what the error box said
+        QTest::addColumn<QStringList>("told"); // what the notes beside the cell said
         QTest::newRow("name stops at 16") << 0 << "Масло подсолнечное"
                                           << "Масло подсолнечн" << QStringList();
         QTest::newRow("price takes either separator") << 2 << "1,5"
@@ -233,14 +233,19 @@ private slots:
         top->activateWindow();
         clickCell(grid, 0, col);
         BoxAnswerer box("OK");
+        QStringList notes;
         for (QChar c : typed) {
             QTRY_VERIFY(focused() == grid || grid->isAncestorOf(focused()));
             typeText(QString(c));
+            if (const QString note = takeRefusalNote(grid); !note.isEmpty())
+                notes << note;
         }
         auto* editor = grid->findChild<QLineEdit*>("FieldEditor");
         QVERIFY(editor);
         QCOMPARE(editor->text(), shown);
-        QCOMPARE(box.texts, told);
+        QCOMPARE(notes, told);
+        // No box: it would take the keys typed after the refused one.
+        QCOMPARE(box.texts, QStringList());
     }
 
     // The tables belong to an owner that outlives the window: after the

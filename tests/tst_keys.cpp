@@ -356,23 +356,33 @@ private slots:
         Table& table = grid->gridModel()->dataSource()->table();
         const int field = grid->gridModel()->fieldOfColumn(col);
         clickCell(grid, 0, col);
+        // No box: a box would take the keys typed after the refused one.
         BoxAnswerer box("OK");
-        QStringList expected;
+        QStringList expected, notes;
         for (QChar c : typed) {
             typeText(QString(c));
             if (refusedChars.contains(c))
                 expected << QString("В поле «%1» вводится %2: знак «%3» не принимается.")
                                 .arg(title, kind, QString(c));
-            QCOMPARE(box.texts, expected);
+            if (const QString note = takeRefusalNote(grid); !note.isEmpty())
+                notes << note;
+            QCOMPARE(notes, expected);
             // The keyboard stays in the cell, which keeps what it held.
-            QTRY_VERIFY(focused() == grid || grid->isAncestorOf(focused()));
+            QVERIFY(focused() == grid || grid->isAncestorOf(focused()));
         }
         auto* editor = grid->findChild<QLineEdit*>("FieldEditor");
         QVERIFY(editor && editor->isVisible());
         const QString shown = editor->text();
+        // Every key after a refused one reached the cell (either separator is
+        // shown as the user's own).
+        QString kept;
+        for (QChar c : typed)
+            if (!refusedChars.contains(c))
+                kept += c;
+        QCOMPARE(QString(shown).replace(u',', u'.'), kept.replace(u',', u'.'));
         key(Qt::Key_Return);
         table.post();
-        QCOMPARE(box.texts, expected);
+        QCOMPARE(box.texts, QStringList());
         QCOMPARE(table.rowValue(0, field).asDouble(),
                  QLocale::system().toDouble(shown.isEmpty() ? "0" : shown));
     }

@@ -270,10 +270,6 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 
 void DBGrid::commitData(QWidget* editor) {
     auto* line = qobject_cast<QLineEdit*>(editor);
-    if (refusingChar_) {
-        commitRefused_ = true; // the box took the focus: the editor stays, nothing is handed over
-        return;
-    }
     if (line && line == refusedEditor_ && line->text() == refusedText_) {
         commitRefused_ = true; // the same text again: refused without a second box
         return;

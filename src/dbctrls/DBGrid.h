@@ -23,7 +23,9 @@ private:
     mutable QList<QSize> measured_;
 };
 
+class QLabel;
 class QLineEdit;
+class QTimer;
 
 // A grid over a table's view. It follows the table's current row both ways;
 // typing edits the current row, moving off it stores it, Insert and the down
@@ -77,10 +79,13 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     bool isMine(QWidget* w) const;
     bool refuseReadOnly(const QModelIndex& index);
-    // A typed character the cell's field cannot hold: a beep and the error
-    // box, which names the column and the character; the cell keeps what it
-    // held and the keyboard comes back to it.
+    // A typed character the cell's field cannot hold: a beep and a note
+    // beside the cell naming the column and the character; the cell keeps
+    // what it held and the keys typed after it.
     void refuseChar(QChar c, int column);
+    static constexpr int refusalShownMs = 5000;
+    QLabel* refusalNote_ = nullptr; // beside the cell, over the grid
+    QTimer* noteTimer_ = nullptr;
 
     QPointer<DataSource> source_;
     std::vector<GridColumn> columns_;
@@ -89,7 +94,6 @@ private:
     QPointer<QLineEdit> editor_;
     bool syncing_ = false;
     bool commitRefused_ = false;
-    bool refusingChar_ = false;       // the box of refuseChar is up: the open editor stays as it is
     bool changingCurrent_ = false;    // inside the view's own handling of a move
     bool stayOnRow_ = false;          // ... whose cell refused its text: the move is undone
     QPointer<QWidget> refusedEditor_; // told once why its text was refused

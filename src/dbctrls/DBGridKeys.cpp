@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QScopedValueRollback>
+#include <QTimer>
+#include <algorithm>
 #include <limits>
 
 void DBGrid::keyPressEvent(QKeyEvent* event) {
@@ -156,18 +158,33 @@ void DBGrid::refuseChar(QChar c, int column) {
     QApplication::beep();
     if (!model_)
         return;
+    // Said in a note beside the cell, not in a box: a box would take the keys
+    // typed after the refused one, and the cell would keep only what came
+    // before it. The note stays a few seconds, through the keys that follow.
+    if (!refusalNote_) {
+        refusalNote_ = new QLabel(this);
+        refusalNote_->setObjectName(QStringLiteral("RefusalNote"));
+        refusalNote_->setForegroundRole(QPalette::ToolTipText);
+        refusalNote_->setBackgroundRole(QPalette::ToolTipBase);
+        refusalNote_->setAutoFillBackground(true);
+        refusalNote_->setFrameShape(QFrame::Box);
+        refusalNote_->setMargin(3);
+        refusalNote_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        noteTimer_ = new QTimer(this);
+        noteTimer_->setSingleShot(true);
+        connect(noteTimer_, &QTimer::timeout, refusalNote_, &QWidget::hide);
+    }
     const QString title = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    const QPointer<QLineEdit> editor = editor_;
-    {
-        // The box takes the focus from the open editor, which would hand its
-        // text over and close: it stays open, as it was.
-        const QScopedValueRollback refusing(refusingChar_, true);
-        showErrorBox(fieldtext::refusedChar(title, model_->fieldType(column), c));
-    }
-    if (editor) {
-        editor_ = editor;
-        editor->setFocus(Qt::OtherFocusReason);
-    } else {
-        setFocus(Qt::OtherFocusReason);
-    }
+    refusalNote_->setText(
+        errorBoxText(fieldtext::refusedChar(title, model_->fieldType(column), c)));
+    refusalNote_->adjustSize();
+    const QRect cell = visualRect(model_->index(currentIndex().row(), column));
+    QPoint at = viewport()->mapTo(this, cell.bottomLeft() + QPoint(0, 2));
+    if (at.y() + refusalNote_->height() > height())
+        at.setY(viewport()->mapTo(this, cell.topLeft()).y() - refusalNote_->height() - 2);
+    at.setX(std::max(0, std::min(at.x(), width() - refusalNote_->width())));
+    refusalNote_->move(at);
+    refusalNote_->raise();
+    refusalNote_->show();
+    noteTimer_->start(refusalShownMs);
 }
