@@ -239,6 +239,16 @@ private:
     std::optional<RowFilter> activeFilter() const;
     void reload();
     void afterBatch();
+    // A change of many rows: `write` changes them and says how many; its
+    // errors are raised as the table's, then the view is read anew.
+    int changeRows(const std::function<int()>& write);
+    // updateWhere and updateExactly: `newValue` taken as the field takes it,
+    // refused when empty where the field needs a value, then written.
+    int updateRows(const QString& field, const QString& setField, const Value& newValue,
+                   const std::function<int(int field, int setField, const Value& v)>& write);
+    // Refuses an empty value of a field that needs one (kind Required); with
+    // `focus` the views are first sent to that field of the current row.
+    void refuseEmpty(int field, const Value& value, bool focus);
     void showFirst();
     int positionFor(RowId id, const Row& row) const;
     // A row's place among the displayed rows, counting the row being inserted.
