@@ -242,10 +242,14 @@ private:
     // A change of many rows: `write` changes them and says how many; its
     // errors are raised as the table's, then the view is read anew.
     int changeRows(const std::function<int()>& write);
-    // updateWhere and updateExactly: `newValue` taken as the field takes it,
-    // refused when empty where the field needs a value, then written.
-    int updateRows(const QString& field, const QString& setField, const Value& newValue,
-                   const std::function<int(int field, int setField, const Value& v)>& write);
+    // The rows a change of many rows takes: those whose field equals the
+    // value with letter case ignored (removeWhere, updateWhere), or exactly.
+    enum class RowMatch { Folded, Exact };
+    int removeRows(const QString& field, const Value& value, RowMatch match);
+    // `newValue` is taken as the field takes it and refused when empty where
+    // the field needs a value.
+    int updateRows(const QString& field, const Value& value, RowMatch match,
+                   const QString& setField, const Value& newValue);
     // Refuses an empty value of a field that needs one (kind Required); with
     // `focus` the views are first sent to that field of the current row.
     void refuseEmpty(int field, const Value& value, bool focus);

@@ -224,26 +224,34 @@ void Table::remove() {
 }
 
 int Table::removeWhere(const QString& field, const QString& value) {
-    checkBrowseMode();
-    const int f = fieldByName(field).index();
-    return changeRows([&] { return store().removeWhere(f, value); });
+    return removeRows(field, Value(value), RowMatch::Folded);
 }
 
 int Table::updateWhere(const QString& field, const QString& value, const QString& setField,
                        const Value& newValue) {
-    return updateRows(field, setField, newValue, [&](int f, int target, const Value& v) {
-        return store().updateWhere(f, value, target, v);
+    return updateRows(field, Value(value), RowMatch::Folded, setField, newValue);
+}
+
+int Table::removeRows(const QString& field, const Value& value, RowMatch match) {
+    checkBrowseMode();
+    const int f = fieldByName(field).index();
+    return changeRows([&] {
+        return match == RowMatch::Exact ? store().removeExactly(f, value)
+                                        : store().removeWhere(f, value.asString());
     });
 }
 
-int Table::updateRows(const QString& field, const QString& setField, const Value& newValue,
-                      const std::function<int(int field, int setField, const Value& v)>& write) {
+int Table::updateRows(const QString& field, const Value& value, RowMatch match,
+                      const QString& setField, const Value& newValue) {
     checkBrowseMode();
-    const Field f = fieldByName(field);
-    const Field target = fieldByName(setField);
-    const Value v = coerce(target.index(), newValue);
-    refuseEmpty(target.index(), v, true);
-    return changeRows([&] { return write(f.index(), target.index(), v); });
+    const int f = fieldByName(field).index();
+    const int target = fieldByName(setField).index();
+    const Value v = coerce(target, newValue);
+    refuseEmpty(target, v, true);
+    return changeRows([&] {
+        return match == RowMatch::Exact ? store().updateExactly(f, value, target, v)
+                                        : store().updateWhere(f, value.asString(), target, v);
+    });
 }
 
 int Table::changeRows(const std::function<int()>& write) {

@@ -67,14 +67,10 @@ bool Table::holds(const QString& field, const Value& value) {
 }
 
 int Table::removeExactly(const QString& field, const Value& value) {
-    checkBrowseMode();
-    const int f = fieldByName(field).index();
-    return changeRows([&] { return store().removeExactly(f, value); });
+    return removeRows(field, value, RowMatch::Exact);
 }
 
 int Table::updateExactly(const QString& field, const Value& value, const QString& setField,
                          const Value& newValue) {
-    return updateRows(field, setField, newValue, [&](int f, int target, const Value& v) {
-        return store().updateExactly(f, value, target, v);
-    });
+    return updateRows(field, value, RowMatch::Exact, setField, newValue);
 }
