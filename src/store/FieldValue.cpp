@@ -27,6 +27,18 @@ QString cutToSize(const QString& text, int size) {
     return out;
 }
 
+namespace {
+// A number given as text: a blank text is empty, any other must read as one.
+template <typename Parse>
+Value numberFromText(const QString& text, Parse parse, QString (*refusal)(const QString&)) {
+    if (text.trimmed().isEmpty())
+        return {};
+    if (const auto n = parse(text))
+        return Value(*n);
+    throw DatabaseError(refusal(text));
+}
+} // namespace
+
 Value coerce(const FieldDef& def, const Value& value) {
     if (value.isNull())
         return {};
@@ -36,26 +48,18 @@ Value coerce(const FieldDef& def, const Value& value) {
         return s.isEmpty() ? Value() : Value(s);
     }
     case FieldType::Integer: {
-        if (value.isText()) {
-            if (value.asString().trimmed().isEmpty())
-                return {};
-            if (const auto n = numbers::parseInt(value.asString()))
-                return Value(*n);
-            throw DatabaseError(numbers::notInteger(value.asString()));
-        }
+        if (value.isText())
+            return numberFromText(value.asString(), numbers::parseInt, numbers::notInteger);
         if (const auto n = numbers::roundToInt(value.asDouble()))
             return Value(*n);
         throw DatabaseError(QStringLiteral("Value %1 is out of range").arg(value.asString()));
     }
     case FieldType::Currency:
     case FieldType::Float: {
-        if (value.isText()) {
-            if (value.asString().trimmed().isEmpty())
-                return {};
-            if (const auto d = numbers::parseReal(value.asString()))
-                return Value(*d);
-            throw DatabaseError(numbers::notReal(value.asString()));
-        }
+        if (value.isText())
+            return numberFromText(
+                value.asString(), [](const QString& t) { return numbers::parseReal(t); },
+                numbers::notReal);
         const double d = value.asDouble();
         if (!std::isfinite(d))
             throw DatabaseError(QStringLiteral("Invalid floating point operation"));
