@@ -5,26 +5,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace fieldvalue {
+
+namespace {
+// Walks the text's whole characters, up to `size` of them: a pair of
+// surrogates is one, a lone surrogate none. Appends them to `out` when
+// given; returns how many there were.
+int walk(const QString& text, int size, QString* out) {
+    int count = 0;
+    for (qsizetype i = 0; i < text.size() && count < size; ++i) {
+        const QChar c = text[i];
+        const bool pair =
+            c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (!pair && c.isSurrogate())
+            continue;
+        if (out) {
+            *out += c;
+            if (pair)
+                *out += text[i + 1];
+        }
+        if (pair)
+            ++i;
+        ++count;
+    }
+    return count;
+}
+} // namespace
 
 QString cutToSize(const QString& text, int size) {
     QString out;
     out.reserve(std::min<qsizetype>(text.size(), qsizetype(size) * 2));
-    int count = 0;
-    for (qsizetype i = 0; i < text.size() && count < size; ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            out += c;
-            out += text[++i];
-        } else if (c.isSurrogate()) {
-            continue;
-        } else {
-            out += c;
-        }
-        ++count;
-    }
+    walk(text, size, &out);
     return out;
+}
+
+int characterCount(const QString& text) {
+    return walk(text, std::numeric_limits<int>::max(), nullptr);
 }
 
 namespace {
