@@ -79,12 +79,19 @@ public:
     // database with no schema and no journal beside it): a table whose making
     // never finished, which create() makes anew in its place.
     bool neverFinished() const;
+    // Whether openOrCreate() makes the file: nothing stands there, or its
+    // making never finished.
+    bool toBeMade() const;
     // Opens the table. A file that is not a plain file (a folder, a link, a
     // pipe, a device) is refused and never touched.
     void open();
     // Makes the table's file from the definitions: built aside under another
     // name, then renamed into place, so that it appears complete or not at all.
     void create();
+    // Opens the table, its file made first when nothing stands at its path or
+    // its making never finished. Anything else that stands there is opened
+    // or refused as open() does, and never replaced.
+    void openOrCreate();
     // Stores this table's changes through the connection of `host`, when that
     // is open at this table's opening: a change of both that runs inside the
     // host's post or delete (its AfterPost or BeforeDelete) is then one
@@ -233,6 +240,7 @@ private:
     // nothing the caller can see, but they do touch the file and the cache.
     Row readRow(RowId id) const;
     void reread();
+    void keepingCurrent(const std::function<void()>& read);
     void afterConflict();
     void checkActive() const;
     void startInsert(int position);
