@@ -14,10 +14,38 @@
 #include <QPrinter>
 #include <QToolTip>
 #include <cmath>
+#include <csignal>
+#include <map>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 using namespace gui;
 using namespace exported;
+
+namespace {
+// While it lives, no file of this process grows past `bytes`: a write past
+// that is taken only in part, as by a disk that fills up midway.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*handler_)(int) = nullptr;
+};
+} // namespace
 
 class TestExport : public QObject {
     Q_OBJECT
@@ -218,6 +246,45 @@ private slots:
             QVERIFY2(text.contains(reason), qPrintable(text));
         }
         QVERIFY(QDir(out.path()).isEmpty());
+    }
+
+    void aFileTheDiskTakesInPartIsNotLeft_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("estimate pdf") << "smeta.pdf";
+        QTest::newRow("estimate csv") << "smeta.csv";
+        QTest::newRow("products csv") << "products.csv";
+        QTest::newRow("dish csv") << "dish.csv";
+    }
+
+    void aFileTheDiskTakesInPartIsNotLeft() {
+        QFETCH(QString, file);
+        blini();
+        press();
+        QTemporaryDir out;
+        const QString path = out.filePath(file);
+        const std::map<QString, bool (TMainForm::*)(const QString&)> save = {
+            {"smeta.pdf", &TMainForm::saveEstimatePdf},
+            {"smeta.csv", &TMainForm::saveEstimateCsv},
+            {"products.csv", &TMainForm::exportProductsCsv},
+            {"dish.csv", &TMainForm::exportDishCsv}};
+        BoxAnswerer box("OK");
+        bool saved = true;
+        {
+            const FileSizeLimit limit(100);
+            saved = (f().*save.at(file))(path);
+        }
+        QVERIFY(!saved);
+        QTRY_COMPARE(box.count(), 1);
+        const QString text = box.texts.first();
+        QVERIFY2(text.startsWith("Не удалось записать файл " + QDir::toNativeSeparators(path)),
+                 qPrintable(text));
+        QVERIFY2(
+            QDir(out.path()).isEmpty(),
+            qPrintable(
+                QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ")));
+        // With room again the same file is written whole.
+        QVERIFY((f().*save.at(file))(path));
+        QVERIFY(QFileInfo(path).size() > 100);
     }
 
     void copyPutsTheReportOnTheClipboard() {

@@ -19,7 +19,7 @@ void TMainForm::openMenuLines() {
     Table& menu = tables_->MenuTbl;
     menu::defineTable(menu, TablesDir);
     menu.shareTransactionsOf(&DishesTbl);
-    if (!menu.exists() || menu.neverFinished())
+    if (menu.toBeMade())
         return;
     try {
         menu.open();

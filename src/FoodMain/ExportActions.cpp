@@ -11,14 +11,20 @@
 #include <QPrinter>
 #include <QStandardPaths>
 
+std::optional<kitchen::WalkedDish> TMainForm::exportableEstimate() {
+    kitchen::WalkedDish walked = walkEstimate();
+    if (walked.complete())
+        return walked;
+    showErrorBox(QStringLiteral("Смету нельзя вывести: она остановилась на ошибке.\n") +
+                 walked.error);
+    return std::nullopt;
+}
+
 bool TMainForm::exportDocument(doc::Document& document) {
-    const kitchen::WalkedDish walked = walkEstimate();
-    if (!walked.complete()) {
-        showErrorBox(QStringLiteral("Смету нельзя вывести: она остановилась на ошибке.\n") +
-                     walked.error);
+    const std::optional<kitchen::WalkedDish> walked = exportableEstimate();
+    if (!walked)
         return false;
-    }
-    const kitchen::DishLines& lines = *walked.lines;
+    const kitchen::DishLines& lines = *walked->lines;
     document = doc::estimateDocument(
         lines.estimate(), lines.portions(), decimal_,
         estimate::perPortion(lines.estimate(), lines.portions(), lines.energy()));
@@ -26,23 +32,24 @@ bool TMainForm::exportDocument(doc::Document& document) {
 }
 
 bool TMainForm::saveEstimatePdf(const QString& path) {
-    doc::Document document;
-    if (!exportDocument(document))
-        return false;
-    QString error;
-    if (!doc::writePdf(document, path, &error)) {
-        showErrorBox(error);
-        return false;
-    }
-    return true;
+    return saveEstimate([&](const doc::Document& document, QString* error) {
+        return doc::writePdf(document, path, error);
+    });
 }
 
 bool TMainForm::saveEstimateCsv(const QString& path) {
+    return saveEstimate([&](const doc::Document& document, QString* error) {
+        return doc::writeCsv(document, decimal_, path, error);
+    });
+}
+
+bool TMainForm::saveEstimate(
+    const std::function<bool(const doc::Document& document, QString* error)>& write) {
     doc::Document document;
     if (!exportDocument(document))
         return false;
     QString error;
-    if (!doc::writeCsv(document, decimal_, path, &error)) {
+    if (!write(document, &error)) {
         showErrorBox(error);
         return false;
     }
@@ -58,13 +65,10 @@ bool TMainForm::printEstimate(QPagedPaintDevice& device) {
 }
 
 bool TMainForm::copyEstimate() {
-    const kitchen::WalkedDish walked = walkEstimate();
-    if (!walked.complete()) {
-        showErrorBox(QStringLiteral("Смету нельзя вывести: она остановилась на ошибке.\n") +
-                     walked.error);
+    const std::optional<kitchen::WalkedDish> walked = exportableEstimate();
+    if (!walked)
         return false;
-    }
-    QGuiApplication::clipboard()->setText(walked.lines->estimate().report().join(u'\n'));
+    QGuiApplication::clipboard()->setText(walked->lines->estimate().report().join(u'\n'));
     return true;
 }
 
@@ -86,14 +90,11 @@ void TMainForm::previewEstimate() {
 void TMainForm::askAndSave(const QString& title, const QString& filter, const QString& suffix,
                            bool (TMainForm::*save)(const QString&)) {
     // Say why before asking for a file, when the estimate cannot go out.
-    const kitchen::WalkedDish walked = walkEstimate();
-    if (!walked.complete()) {
-        showErrorBox(QStringLiteral("Смету нельзя вывести: она остановилась на ошибке.\n") +
-                     walked.error);
+    const std::optional<kitchen::WalkedDish> walked = exportableEstimate();
+    if (!walked)
         return;
-    }
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString name = QDir(dir).filePath(walked.lines->estimate().dish() + suffix);
+    const QString name = QDir(dir).filePath(walked->lines->estimate().dish() + suffix);
     QString path = QFileDialog::getSaveFileName(this, title, name, filter);
     if (path.isEmpty())
         return;

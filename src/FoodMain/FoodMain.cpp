@@ -199,20 +199,13 @@ void TMainForm::PrepareTables() {
     // created and opened.
     QStringList unopened;
     for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl}) {
+        const bool making = table->toBeMade();
         try {
-            table->open();
+            table->openOrCreate();
         } catch (const DatabaseError& e) {
-            if (table->exists() && !table->neverFinished()) {
-                unopened << e.message();
-                continue;
-            }
-            try {
-                table->create();
-                table->open();
-            } catch (const DatabaseError& created) {
-                unopened << created.message();
-                throw DatabaseError(created.kind(), unopened.join(u'\n'));
-            }
+            unopened << e.message();
+            if (making)
+                throw DatabaseError(e.kind(), unopened.join(u'\n'));
         }
     }
     if (!unopened.isEmpty())

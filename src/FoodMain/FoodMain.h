@@ -15,7 +15,9 @@ class DishMenuWindow;
 namespace doc {
 struct Document;
 }
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Ui {
@@ -98,7 +100,13 @@ private:
     void addCatalogActions(QMenu* file);
     void askAndSave(const QString& title, const QString& filter, const QString& suffix,
                     bool (TMainForm::*save)(const QString&));
+    // The estimate walked for going out; when it stopped on an error, a box
+    // says why and there is none.
+    std::optional<kitchen::WalkedDish> exportableEstimate();
     bool exportDocument(doc::Document& document);
+    // Draws up the estimate's document and writes it; the error box says why not.
+    bool
+    saveEstimate(const std::function<bool(const doc::Document& document, QString* error)>& write);
     // The figures of one portion beside the report, from the report's own
     // walk; none (the label cleared) when it did not reach its total.
     void showPerPortion(const kitchen::DishLines* lines);

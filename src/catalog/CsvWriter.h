@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // CSV out, as the program writes every CSV file: UTF-8 with a byte order
@@ -26,7 +28,12 @@ QString exactNumber(double value, QChar decimal);
 // The catalogue as a file the import reads back to the same products.
 QByteArray productsCsv(const std::vector<Product>& products, QChar decimal);
 
-// Writes the whole file or nothing; false with the reason in *error.
+// Writes the whole file or nothing, as every file of the program is written:
+// what `fill` writes to `out` goes into a file set aside, every write
+// checked, which takes the place of `path` only when all of it was written
+// and committed; else nothing is left of it. False with the reason in *error.
+bool writeWhole(const QString& path, const std::function<void(QIODevice& out)>& fill,
+                QString* error);
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error);
 
 } // namespace catalog

@@ -4,21 +4,12 @@
 #include "catalog/HeaderMap.h"
 #include "errors/DatabaseError.h"
 #include "store/CaseFold.h"
+#include "store/FieldValue.h"
 #include "store/Numbers.h"
 
 #include <QHash>
 
 namespace catalog {
-
-int nameLength(const QString& name) {
-    int n = 0;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate())
-            ++i;
-        ++n;
-    }
-    return n;
-}
 
 namespace {
 
@@ -53,7 +44,7 @@ std::optional<Product> readLine(const QStringList& cells, const HeaderMap& map,
         why << QStringLiteral("нет названия");
     else if (const QString r = refusal(rules.name, Value(cell(map.name)), {}); !r.isEmpty())
         why << r;
-    else if (nameLength(p.name) > rules.nameSize)
+    else if (fieldvalue::characterCount(p.name) > rules.nameSize)
         why << QStringLiteral("название длиннее %1 знаков").arg(rules.nameSize);
     const QString unit = cell(map.unit).trimmed();
     for (const QString& u : rules.units)
@@ -127,6 +118,9 @@ ImportPlan planImport(const CsvTable& table, const std::vector<StoredProduct>& s
     QHash<QString, int> taken; // folded name -> the file row it was taken from
     const int total = int(table.records.size()) - 1;
     plan.lines.reserve(size_t(total));
+    // How many lines of each kind, in the order of the kinds.
+    int* const counts[] = {&plan.added, &plan.changed, &plan.same, &plan.refused};
+    static_assert(size_t(PlanLine::Kind::Refuse) + 1 == sizeof counts / sizeof *counts);
     for (int r = 1; r <= total; ++r) {
         if (progress && r % 1000 == 0 && !progress(r, total)) {
             plan.stopped = true;
@@ -176,20 +170,7 @@ ImportPlan planImport(const CsvTable& table, const std::vector<StoredProduct>& s
                 }
             }
         }
-        switch (line.kind) {
-        case PlanLine::Kind::Add:
-            ++plan.added;
-            break;
-        case PlanLine::Kind::Change:
-            ++plan.changed;
-            break;
-        case PlanLine::Kind::Same:
-            ++plan.same;
-            break;
-        case PlanLine::Kind::Refuse:
-            ++plan.refused;
-            break;
-        }
+        ++*counts[size_t(line.kind)];
         plan.lines.push_back(std::move(line));
     }
     if (progress)

@@ -76,7 +76,4 @@ ImportPlan planImport(const QByteArray& bytes, const std::vector<StoredProduct>&
 ImportPlan planImport(const CsvTable& table, const std::vector<StoredProduct>& stored,
                       const ImportRules& rules, const Progress& progress = {});
 
-// A name's length as the table counts it: in characters, a surrogate pair being one.
-int nameLength(const QString& name);
-
 } // namespace catalog

@@ -126,13 +126,7 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
         try {
             return t.rowValue(index.row(), f);
         } catch (const DatabaseError& e) {
-            if (!readFailing_) {
-                readFailing_ = true;
-                QMetaObject::invokeMethod(
-                    const_cast<DBGridModel*>(this),
-                    [this, m = e.message()] { emit const_cast<DBGridModel*>(this)->readFailed(m); },
-                    Qt::QueuedConnection);
-            }
+            readFailure_.report(this, &DBGridModel::readFailed, e.message());
             return {};
         }
     };
@@ -219,7 +213,7 @@ bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int r
 }
 
 void DBGridModel::onReset() {
-    readFailing_ = false;
+    readFailure_.clear();
     beginResetModel();
     if (source_->table().isOpen() != resolvedOpen_) {
         resolvedOpen_ = source_->table().isOpen();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbctrls/DataSource.h"
+#include "dbctrls/ReadFailure.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -88,6 +89,6 @@ private:
     int indicatorRow_ = -1;
     Pending pending_ = Pending::None;
     QChar decimal_;
-    mutable bool readFailing_ = false;
+    mutable ReadFailure readFailure_;
     std::function<QString(int row)> mark_;
 };

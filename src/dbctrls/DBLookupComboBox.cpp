@@ -1,6 +1,7 @@
 #include "dbctrls/DBLookupComboBox.h"
 
 #include "boxes/ErrorBox.h"
+#include "dbctrls/SelectorGuard.h"
 #include "store/ReadBatch.h"
 
 #include <QAbstractItemView>
@@ -52,7 +53,7 @@ void LookupListModel::resolveField() {
 }
 
 void LookupListModel::onReset() {
-    readFailing_ = false;
+    readFailure_.clear();
     beginResetModel();
     rows_ = list_->table().isOpen() ? list_->table().rowCount() : 0;
     resolveField();
@@ -77,13 +78,7 @@ QVariant LookupListModel::data(const QModelIndex& index, int role) const {
     try {
         return name(index.row());
     } catch (const DatabaseError& e) {
-        if (!readFailing_) {
-            readFailing_ = true;
-            QMetaObject::invokeMethod(
-                const_cast<LookupListModel*>(this),
-                [this, m = e.message()] { emit const_cast<LookupListModel*>(this)->readFailed(m); },
-                Qt::QueuedConnection);
-        }
+        readFailure_.report(this, &LookupListModel::readFailed, e.message());
         return {};
     }
 }
@@ -96,6 +91,7 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
     setView(new LookupListView(this));
+    refuseWheel(this);
     connect(this, &QComboBox::activated, this, &DBLookupComboBox::pick);
     connect(this, &QComboBox::highlighted, this, [this](int row) {
         if (list_ && !refreshing_)
@@ -235,10 +231,6 @@ void DBLookupComboBox::showPopup() {
     if (list_ && list_->table().isOpen() && model_->rowCount() > 0)
         moveListTo(currentIndex() >= 0 ? currentIndex() : 0);
     QComboBox::showPopup();
-}
-
-void DBLookupComboBox::wheelEvent(QWheelEvent* event) {
-    event->ignore();
 }
 
 void DBLookupComboBox::keyPressEvent(QKeyEvent* event) {

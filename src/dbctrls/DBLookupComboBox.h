@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbctrls/DataSource.h"
+#include "dbctrls/ReadFailure.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -31,7 +32,7 @@ private:
     QString field_;
     int fieldIndex_ = -1; // -2: the open table lacks the field
     int rows_ = 0;
-    mutable bool readFailing_ = false;
+    mutable ReadFailure readFailure_;
 };
 
 // Picks the value of a field (dataField of the data source) from the rows of
@@ -57,7 +58,6 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // The data row's value, when it differs from the one shown: show it and

@@ -13,14 +13,7 @@ void defineTable(Table& table, const QString& tablesDir) {
 
 void prepareTable(Table& table, const QString& tablesDir) {
     defineTable(table, tablesDir);
-    // As the other tables: a file that never finished (no bytes, no schema)
-    // is made anew; anything else that stands there is opened or reported.
-    if (table.exists() && !table.neverFinished()) {
-        table.open();
-        return;
-    }
-    table.create();
-    table.open();
+    table.openOrCreate();
 }
 
 } // namespace menu

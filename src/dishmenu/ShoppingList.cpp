@@ -1,5 +1,6 @@
 #include "dishmenu/ShoppingList.h"
 
+#include "catalog/CsvWriter.h"
 #include "errors/DatabaseError.h"
 #include "estimate/Report.h"
 #include "export/EstimateDocument.h"
@@ -122,7 +123,7 @@ doc::Document document(const Result& result, QChar decimal) {
     list.headers = doc::shoppingHeaders();
     list.numericColumns = {1, 3, 4};
     for (const Item& i : result.items)
-        list.rows << QStringList{i.product, doc::fullQuantity(i.quantity, decimal), i.unit,
+        list.rows << QStringList{i.product, catalog::exactNumber(i.quantity, decimal), i.unit,
                                  doc::money(i.price, decimal), doc::money(i.cost, decimal)};
     list.footer = {QStringLiteral("Итого"), QString(), QString(), QString(),
                    doc::money(result.total, decimal)};

@@ -1,5 +1,6 @@
 #include "dishmenu/ShoppingListModel.h"
 
+#include "catalog/CsvWriter.h"
 #include "export/EstimateDocument.h"
 
 void ShoppingListModel::setList(const std::vector<menu::Item>* items, QChar decimal) {
@@ -31,7 +32,7 @@ QVariant ShoppingListModel::data(const QModelIndex& index, int role) const {
     case 0:
         return item.product;
     case 1:
-        return doc::fullQuantity(item.quantity, decimal_);
+        return catalog::exactNumber(item.quantity, decimal_);
     case 2:
         return item.unit;
     case 3:

@@ -11,18 +11,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QTextFrame>
 
 namespace doc {
-
-QString fullQuantity(double value, QChar decimal) {
-    if (value == 0)
-        value = 0; // no minus before a zero
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    return text.replace(u'.', decimal);
-}
 
 QString money(estimate::Ticks ticks, QChar decimal) {
     return estimate::formatMoney(ticks, 0, decimal);
@@ -89,26 +81,6 @@ void print(const Document& document, QPagedPaintDevice& device) {
     text.print(&device);
 }
 
-namespace {
-
-bool commit(QSaveFile& file, const QString& path, QString* error) {
-    if (file.commit())
-        return true;
-    if (error)
-        *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
-    return false;
-}
-
-bool openFile(QSaveFile& file, const QString& path, QString* error) {
-    if (file.open(QIODevice::WriteOnly))
-        return true;
-    if (error)
-        *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
-    return false;
-}
-
-} // namespace
-
 QByteArray toCsv(const Document& document, QChar decimal) {
     const QChar sep = catalog::listSeparatorFor(decimal);
     QStringList lines;
@@ -134,26 +106,21 @@ QByteArray toCsv(const Document& document, QChar decimal) {
 }
 
 bool writePdf(const Document& document, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!openFile(file, path, error))
-        return false;
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(document.title);
-        writer.setCreator(QStringLiteral("Рецепты"));
-        writer.setResolution(300);
-        preparePage(writer);
-        print(document, writer);
-    }
-    return commit(file, path, error);
+    return catalog::writeWhole(
+        path,
+        [&document](QIODevice& out) {
+            QPdfWriter writer(&out);
+            writer.setTitle(document.title);
+            writer.setCreator(QStringLiteral("Рецепты"));
+            writer.setResolution(300);
+            preparePage(writer);
+            print(document, writer);
+        },
+        error);
 }
 
 bool writeCsv(const Document& document, QChar decimal, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!openFile(file, path, error))
-        return false;
-    file.write(toCsv(document, decimal));
-    return commit(file, path, error);
+    return catalog::writeWhole(path, toCsv(document, decimal), error);
 }
 
 } // namespace doc

@@ -30,9 +30,6 @@ struct Document {
     QStringList notes;
 };
 
-// A quantity with every digit of the double it is: the shortest text that
-// reads back to the same value, in fixed notation, with the given separator.
-QString fullQuantity(double value, QChar decimal);
 // Money to the kopeck, from ticks, as the report rounds it.
 QString money(estimate::Ticks ticks, QChar decimal);
 

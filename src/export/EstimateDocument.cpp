@@ -1,5 +1,6 @@
 #include "export/EstimateDocument.h"
 
+#include "catalog/CsvWriter.h"
 #include "estimate/Formats.h"
 
 namespace doc {
@@ -23,8 +24,8 @@ Document estimateDocument(const estimate::Builder& estimate, std::int32_t portio
     grid.headers = shoppingHeaders();
     grid.numericColumns = {1, 3, 4};
     for (const estimate::Line& line : estimate.lines())
-        grid.rows << QStringList{line.product, fullQuantity(line.quantity, decimal), line.unit,
-                                 money(line.price, decimal), money(line.cost, decimal)};
+        grid.rows << QStringList{line.product, catalog::exactNumber(line.quantity, decimal),
+                                 line.unit, money(line.price, decimal), money(line.cost, decimal)};
     grid.footer = {QStringLiteral("Итого"), QString(), QString(), QString(),
                    money(estimate.total(), decimal)};
     d.grids << grid;

@@ -83,11 +83,11 @@ private:
 // transaction of the same connection it is a savepoint of that transaction,
 // so that the outer one decides for both.
 class Transaction {
+    Q_DISABLE_COPY(Transaction)
+
 public:
     explicit Transaction(Connection& conn);
     ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
     void commit();
     void rollback();
     bool nested() const { return nested_; }
@@ -104,11 +104,11 @@ private:
 // the first read takes the lock, and a read never waits for another
 // program's lock. Should it fail, the reads go one by one.
 class ReadTransaction {
+    Q_DISABLE_COPY(ReadTransaction)
+
 public:
     explicit ReadTransaction(Connection& conn);
     ~ReadTransaction();
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
     bool active() const { return db_ != nullptr; }
 
 private:

@@ -14,5 +14,7 @@ Value coerce(const FieldDef& def, const Value& value);
 // surrogates is one character and never split; a lone surrogate (no character
 // at all) is dropped, so what is stored is exactly what the view keeps.
 QString cutToSize(const QString& text, int size);
+// How many characters the text holds, counted as cutToSize counts them.
+int characterCount(const QString& text);
 
 } // namespace fieldvalue

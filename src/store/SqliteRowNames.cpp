@@ -30,18 +30,7 @@ int SqliteRowStore::removeExactly(int field, const Value& value) {
 
 int SqliteRowStore::updateExactly(int field, const Value& value, int setField,
                                   const Value& newValue) {
-    QString sets =
-        QStringLiteral("%1 = ?2").arg(sql::quoted(schema_.fields.at(size_t(setField)).name));
-    const QString& key = schema_.foldedKeys.at(size_t(setField));
-    if (!key.isEmpty())
-        sets += QStringLiteral(", %1 = ?3").arg(sql::quoted(key));
-    sql::Statement st(
-        *conn_, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?1")
-                    .arg(quotedTable_, sets, sql::quoted(schema_.fields.at(size_t(field)).name)));
-    st.bind(1, value);
-    st.bind(2, newValue);
-    if (!key.isEmpty())
-        st.bind(3, newValue.isNull() ? Value() : Value(sql::fold(newValue.asString())));
-    cache_.clear();
-    return commit(st);
+    return updateRows(
+        QStringLiteral("%1 = ?1").arg(sql::quoted(schema_.fields.at(size_t(field)).name)), value,
+        setField, newValue);
 }

@@ -335,15 +335,22 @@ int SqliteRowStore::removeWhere(int field, const QString& value) {
 
 int SqliteRowStore::updateWhere(int field, const QString& value, int setField,
                                 const Value& newValue) {
+    return updateRows(whereFilter(RowFilter{field, value}, 1), Value(sql::fold(value)), setField,
+                      newValue);
+}
+
+// Sets one field, and its folded key where the file keeps one, in every row
+// that `where` (whose one parameter is ?1, bound to `whereValue`) picks.
+int SqliteRowStore::updateRows(const QString& where, const Value& whereValue, int setField,
+                               const Value& newValue) {
     QString sets =
         QStringLiteral("%1 = ?2").arg(sql::quoted(schema_.fields.at(size_t(setField)).name));
     const QString& key = schema_.foldedKeys.at(size_t(setField));
     if (!key.isEmpty())
         sets += QStringLiteral(", %1 = ?3").arg(sql::quoted(key));
     sql::Statement st(*conn_,
-                      QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                          .arg(quotedTable_, sets, whereFilter(RowFilter{field, value}, 1)));
-    st.bind(1, sql::fold(value));
+                      QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedTable_, sets, where));
+    st.bind(1, whereValue);
     st.bind(2, newValue);
     if (!key.isEmpty())
         st.bind(3, foldedValue(newValue));

@@ -55,6 +55,8 @@ private:
     // A statement prepared once per text and kept for the life of the table.
     sql::Statement& prepared(const QString& text);
     int commit(sql::Statement& st);
+    int updateRows(const QString& where, const Value& whereValue, int setField,
+                   const Value& newValue);
     QString guard(int firstParam) const;
     void bindGuard(sql::Statement& st, int firstParam, const Row& read) const;
     [[noreturn]] void conflict(RowId id);

@@ -30,6 +30,10 @@ bool Table::neverFinished() const {
     return engine_->neverFinished(fileName());
 }
 
+bool Table::toBeMade() const {
+    return !exists() || neverFinished();
+}
+
 void Table::raise(const QString& message) const {
     throw DatabaseError(message).withComponent(name_);
 }
@@ -78,6 +82,14 @@ void Table::open() {
     rows_.toFirst();
     notify(TableChange::Kind::Reset);
     fire(AfterScroll);
+}
+
+void Table::openOrCreate() {
+    if (isOpen())
+        return;
+    if (toBeMade())
+        create();
+    open();
 }
 
 void Table::create() {
@@ -176,18 +188,27 @@ void Table::reload() {
 void Table::reread() {
     if (!isOpen())
         return;
-    const std::optional<RowId> keep =
-        rows_.hasCurrent() ? std::optional(rows_.currentId()) : std::nullopt;
-    const int oldIndex = rows_.current();
     state_ = State::Browse;
     buffer_.clear();
     modified_ = false;
-    try {
-        reload();
-    } catch (const DatabaseError&) {
-        rows_.reset({}); // unreadable now: shown empty; the next read says why
-    }
-    rows_.settle(keep && rows_.indexOf(*keep) >= 0 ? rows_.indexOf(*keep) : oldIndex);
+    keepingCurrent([this] {
+        try {
+            reload();
+        } catch (const DatabaseError&) {
+            rows_.reset({}); // unreadable now: shown empty; the next read says why
+        }
+    });
+}
+
+// The rows read anew by `read`: the current row stays current where it still
+// is, else the place it had does.
+void Table::keepingCurrent(const std::function<void()>& read) {
+    const std::optional<RowId> keep =
+        rows_.hasCurrent() ? std::optional(rows_.currentId()) : std::nullopt;
+    const int oldIndex = rows_.current();
+    read();
+    const int index = keep ? rows_.indexOf(*keep) : -1;
+    rows_.settle(index >= 0 ? index : oldIndex);
     notify(TableChange::Kind::Reset);
 }
 
@@ -211,15 +232,7 @@ void Table::showFirst() {
 
 void Table::refresh() {
     checkBrowseMode();
-    const std::optional<RowId> keep =
-        rows_.hasCurrent() ? std::optional(rows_.currentId()) : std::nullopt;
-    const int oldIndex = rows_.current();
-    reload();
-    int index = oldIndex;
-    if (keep && rows_.indexOf(*keep) >= 0)
-        index = rows_.indexOf(*keep);
-    rows_.settle(index);
-    notify(TableChange::Kind::Reset);
+    keepingCurrent([this] { reload(); });
 }
 
 void Table::setFilter(const QString& field, const QString& value) {

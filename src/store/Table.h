@@ -79,12 +79,19 @@ public:
     // database with no schema and no journal beside it): a table whose making
     // never finished, which create() makes anew in its place.
     bool neverFinished() const;
+    // Whether openOrCreate() makes the file: nothing stands there, or its
+    // making never finished.
+    bool toBeMade() const;
     // Opens the table. A file that is not a plain file (a folder, a link, a
     // pipe, a device) is refused and never touched.
     void open();
     // Makes the table's file from the definitions: built aside under another
     // name, then renamed into place, so that it appears complete or not at all.
     void create();
+    // Opens the table, its file made first when nothing stands at its path or
+    // its making never finished. Anything else that stands there is opened
+    // or refused as open() does, and never replaced.
+    void openOrCreate();
     // Stores this table's changes through the connection of `host`, when that
     // is open at this table's opening: a change of both that runs inside the
     // host's post or delete (its AfterPost or BeforeDelete) is then one
@@ -233,12 +240,27 @@ private:
     // nothing the caller can see, but they do touch the file and the cache.
     Row readRow(RowId id) const;
     void reread();
+    void keepingCurrent(const std::function<void()>& read);
     void afterConflict();
     void checkActive() const;
     void startInsert(int position);
     std::optional<RowFilter> activeFilter() const;
     void reload();
     void afterBatch();
+    // A change of many rows: `write` changes them and says how many; its
+    // errors are raised as the table's, then the view is read anew.
+    int changeRows(const std::function<int()>& write);
+    // The rows a change of many rows takes: those whose field equals the
+    // value with letter case ignored (removeWhere, updateWhere), or exactly.
+    enum class RowMatch { Folded, Exact };
+    int removeRows(const QString& field, const Value& value, RowMatch match);
+    // `newValue` is taken as the field takes it and refused when empty where
+    // the field needs a value.
+    int updateRows(const QString& field, const Value& value, RowMatch match,
+                   const QString& setField, const Value& newValue);
+    // Refuses an empty value of a field that needs one (kind Required); with
+    // `focus` the views are first sent to that field of the current row.
+    void refuseEmpty(int field, const Value& value, bool focus);
     void showFirst();
     int positionFor(RowId id, const Row& row) const;
     // A row's place among the displayed rows, counting the row being inserted.

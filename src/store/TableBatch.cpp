@@ -22,10 +22,7 @@ bool Table::storeRows(const std::vector<Row>& inserts, const std::vector<RowUpda
             const bool entered = !read || i >= read->size() || (*read)[i] != values[i];
             row[i] = rules[i] && entered ? rules[i]->take(fields_[i], values[i])
                                          : coerce(int(i), values[i]);
-            if (row[i].isNull() && fields_[i].required)
-                throw DatabaseError(DatabaseError::Kind::Required,
-                                    QString::fromLatin1(errors::fieldRequired).arg(fields_[i].name),
-                                    fields_[i].name);
+            refuseEmpty(int(i), row[i], false);
         }
         return row;
     };

@@ -59,14 +59,8 @@ void Table::post() {
     if (state_ == State::Browse)
         raise(QString::fromLatin1(errors::notEditing));
     notify(TableChange::Kind::UpdateRecord);
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        if (fields_[i].required && buffer_[i].isNull()) {
-            notify(TableChange::Kind::FocusField, currentRow(), int(i));
-            throw DatabaseError(DatabaseError::Kind::Required,
-                                QString::fromLatin1(errors::fieldRequired).arg(fields_[i].name),
-                                fields_[i].name);
-        }
-    }
+    for (size_t i = 0; i < fields_.size(); ++i)
+        refuseEmpty(int(i), buffer_[i], true);
     const bool inserting = state_ == State::Insert;
     const int oldIndex = inserting ? insertPos_ : rows_.current();
     // A post whose AfterPost handler changes other tables (a dish renamed with
@@ -230,11 +224,40 @@ void Table::remove() {
 }
 
 int Table::removeWhere(const QString& field, const QString& value) {
+    return removeRows(field, Value(value), RowMatch::Folded);
+}
+
+int Table::updateWhere(const QString& field, const QString& value, const QString& setField,
+                       const Value& newValue) {
+    return updateRows(field, Value(value), RowMatch::Folded, setField, newValue);
+}
+
+int Table::removeRows(const QString& field, const Value& value, RowMatch match) {
     checkBrowseMode();
-    const Field f = fieldByName(field);
+    const int f = fieldByName(field).index();
+    return changeRows([&] {
+        return match == RowMatch::Exact ? store().removeExactly(f, value)
+                                        : store().removeWhere(f, value.asString());
+    });
+}
+
+int Table::updateRows(const QString& field, const Value& value, RowMatch match,
+                      const QString& setField, const Value& newValue) {
+    checkBrowseMode();
+    const int f = fieldByName(field).index();
+    const int target = fieldByName(setField).index();
+    const Value v = coerce(target, newValue);
+    refuseEmpty(target, v, true);
+    return changeRows([&] {
+        return match == RowMatch::Exact ? store().updateExactly(f, value, target, v)
+                                        : store().updateWhere(f, value.asString(), target, v);
+    });
+}
+
+int Table::changeRows(const std::function<int()>& write) {
     int n = 0;
     try {
-        n = store().removeWhere(f.index(), value);
+        n = write();
     } catch (const DatabaseError& e) {
         raise(e);
     }
@@ -242,24 +265,12 @@ int Table::removeWhere(const QString& field, const QString& value) {
     return n;
 }
 
-int Table::updateWhere(const QString& field, const QString& value, const QString& setField,
-                       const Value& newValue) {
-    checkBrowseMode();
-    const Field f = fieldByName(field);
-    const Field target = fieldByName(setField);
-    const Value v = coerce(target.index(), newValue);
-    if (v.isNull() && target.def().required) {
-        notify(TableChange::Kind::FocusField, currentRow(), target.index());
-        throw DatabaseError(DatabaseError::Kind::Required,
-                            QString::fromLatin1(errors::fieldRequired).arg(target.name()),
-                            target.name());
-    }
-    int n = 0;
-    try {
-        n = store().updateWhere(f.index(), value, target.index(), v);
-    } catch (const DatabaseError& e) {
-        raise(e);
-    }
-    afterBatch();
-    return n;
+void Table::refuseEmpty(int field, const Value& value, bool focus) {
+    const FieldDef& def = fields_.at(size_t(field));
+    if (!value.isNull() || !def.required)
+        return;
+    if (focus)
+        notify(TableChange::Kind::FocusField, currentRow(), field);
+    throw DatabaseError(DatabaseError::Kind::Required,
+                        QString::fromLatin1(errors::fieldRequired).arg(def.name), def.name);
 }

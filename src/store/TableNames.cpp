@@ -67,34 +67,10 @@ bool Table::holds(const QString& field, const Value& value) {
 }
 
 int Table::removeExactly(const QString& field, const Value& value) {
-    checkBrowseMode();
-    const Field f = fieldByName(field);
-    int n = 0;
-    try {
-        n = store().removeExactly(f.index(), value);
-    } catch (const DatabaseError& e) {
-        raise(e);
-    }
-    afterBatch();
-    return n;
+    return removeRows(field, value, RowMatch::Exact);
 }
 
 int Table::updateExactly(const QString& field, const Value& value, const QString& setField,
                          const Value& newValue) {
-    checkBrowseMode();
-    const Field f = fieldByName(field);
-    const Field target = fieldByName(setField);
-    const Value v = coerce(target.index(), newValue);
-    if (v.isNull() && target.def().required)
-        throw DatabaseError(DatabaseError::Kind::Required,
-                            QString::fromLatin1(errors::fieldRequired).arg(target.name()),
-                            target.name());
-    int n = 0;
-    try {
-        n = store().updateExactly(f.index(), value, target.index(), v);
-    } catch (const DatabaseError& e) {
-        raise(e);
-    }
-    afterBatch();
-    return n;
+    return updateRows(field, value, RowMatch::Exact, setField, newValue);
 }
