@@ -3,13 +3,11 @@
 #include "boxes/ErrorBox.h"
 #include "estimate/PerPortion.h"
 #include "export/EstimateDocument.h"
+#include "filedialogs/FileDialogs.h"
+#include "filedialogs/PrintPreview.h"
 
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QStandardPaths>
 
 bool TMainForm::exportDocument(doc::Document& document) {
     const kitchen::WalkedDish walked = walkEstimate();
@@ -72,15 +70,8 @@ void TMainForm::previewEstimate() {
     doc::Document document;
     if (!exportDocument(document))
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    doc::preparePage(printer);
-    printer.setDocName(document.title);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName(QStringLiteral("EstimatePreview"));
-    preview.setWindowTitle(QStringLiteral("Печать сметы"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&document](QPrinter* p) { doc::print(document, *p); });
-    preview.exec();
+    showPrintPreview(this, document, QStringLiteral("Печать сметы"),
+                     QStringLiteral("EstimatePreview"));
 }
 
 void TMainForm::askAndSave(const QString& title, const QString& filter, const QString& suffix,
@@ -92,12 +83,11 @@ void TMainForm::askAndSave(const QString& title, const QString& filter, const QS
                      walked.error);
         return;
     }
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString name = QDir(dir).filePath(walked.lines->estimate().dish() + suffix);
-    QString path = QFileDialog::getSaveFileName(this, title, name, filter);
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(suffix, Qt::CaseInsensitive))
-        path += suffix;
-    (this->*save)(path);
+    const filedialogs::Kind kind = suffix.compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0
+                                       ? filedialogs::Kind::Pdf
+                                       : filedialogs::Kind::Csv;
+    const QString path = filedialogs::askSave(
+        this, kind, title, walked.lines->estimate().dish() + suffix, filter, suffix);
+    if (!path.isEmpty())
+        (this->*save)(path);
 }
