@@ -60,6 +60,9 @@ private:
             return;
         const QSignalBlocker quiet(edit_);
         edit_->setText(QString::number(value, 'f', 1) + u'%');
+        // Shown the locale's way again once the box has read it.
+        QMetaObject::invokeMethod(
+            this, [this] { localise(); }, Qt::QueuedConnection);
     }
 
     QLineEdit* edit_;
