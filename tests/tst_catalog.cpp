@@ -194,6 +194,64 @@ private slots:
                 QCOMPARE(describe(line.before), stored.value(line.storedRow));
     }
 
+    // Prices as Russian price lists write them: thousands set apart, a
+    // currency mark after the number; a negative price is refused.
+    void priceForms_data() {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("space between thousands") << "1 250,00"
+                                                 << "2 + Мука|кг|1250|";
+        QTest::newRow("no-break space") << "1\u00A0250,00"
+                                        << "2 + Мука|кг|1250|";
+        QTest::newRow("narrow no-break space") << "1\u202F250,5"
+                                               << "2 + Мука|кг|1250.5|";
+        QTest::newRow("millions") << "1 234 567"
+                                  << "2 + Мука|кг|1234567|";
+        QTest::newRow("р.") << "39,90р."
+                            << "2 + Мука|кг|39.9|";
+        QTest::newRow("руб.") << "39,90 руб."
+                              << "2 + Мука|кг|39.9|";
+        QTest::newRow("руб") << "39,90 руб"
+                             << "2 + Мука|кг|39.9|";
+        QTest::newRow("₽") << "39,90 ₽"
+                             << "2 + Мука|кг|39.9|";
+        QTest::newRow("₽ without a space") << "39,90₽"
+                                             << "2 + Мука|кг|39.9|";
+        QTest::newRow("thousands and a mark") << "1 250,00 руб."
+                                              << "2 + Мука|кг|1250|";
+        QTest::newRow("РУБ. in capitals") << "12 РУБ."
+                                          << "2 + Мука|кг|12|";
+        QTest::newRow("full stop as decimal point") << "1 250.75 ₽"
+                                                    << "2 + Мука|кг|1250.75|";
+        QTest::newRow("negative") << "-5"
+                                  << "2 ! цена не может быть меньше нуля («-5»)";
+        QTest::newRow("negative with a mark")
+            << "-1 250,00 руб."
+            << "2 ! цена не может быть меньше нуля («-1 250,00 руб.»)";
+        QTest::newRow("groups of two") << "12 50"
+                                       << "2 ! цена «12 50» не число";
+        QTest::newRow("a group after the decimal comma") << "1,250 000"
+                                                         << "2 ! цена «1,250 000» не число";
+        QTest::newRow("a mark in front") << "₽ 39,90"
+                                         << "2 ! цена «₽ 39,90» не число";
+        QTest::newRow("a mark alone") << "руб."
+                                      << "2 ! цена «руб.» не число";
+        QTest::newRow("two marks") << "39 руб. руб."
+                                   << "2 ! цена «39 руб. руб.» не число";
+        QTest::newRow("another currency") << "39,90 $"
+                                          << "2 ! цена «39,90 $» не число";
+    }
+
+    void priceForms() {
+        QFETCH(QString, price);
+        QFETCH(QString, line);
+        const QByteArray file = "Название;Ед.;Цена\nМука;кг;" + price.toUtf8() + "\n";
+        const ImportPlan plan = planImport(file, {}, ImportRules{units, 16});
+        QVERIFY2(plan.ok(), qPrintable(plan.error));
+        QCOMPARE(plan.lines.size(), size_t(1));
+        QCOMPARE(describe(plan.lines.front()), line);
+    }
+
     void filesThatAreRefusedWhole_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("error");

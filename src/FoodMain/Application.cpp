@@ -45,7 +45,12 @@ void reportFirstPaint(QWidget* window) {
 int runMainWindow(TMainForm& window) {
     if (window.refused())
         return refusedExitStatus;
+    window.restoreRemembered();
     reportFirstPaint(&window);
-    window.showMaximized();
+    // Where the cook left it last time; maximised the first time.
+    if (window.placeRestored())
+        window.show();
+    else
+        window.showMaximized();
     return QApplication::exec();
 }

@@ -3,13 +3,11 @@
 #include "boxes/ErrorBox.h"
 #include "estimate/PerPortion.h"
 #include "export/EstimateDocument.h"
+#include "filedialogs/FileDialogs.h"
+#include "filedialogs/PrintPreview.h"
 
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QStandardPaths>
 
 std::optional<kitchen::WalkedDish> TMainForm::exportableEstimate() {
     kitchen::WalkedDish walked = walkEstimate();
@@ -76,15 +74,8 @@ void TMainForm::previewEstimate() {
     doc::Document document;
     if (!exportDocument(document))
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    doc::preparePage(printer);
-    printer.setDocName(document.title);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName(QStringLiteral("EstimatePreview"));
-    preview.setWindowTitle(QStringLiteral("Печать сметы"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&document](QPrinter* p) { doc::print(document, *p); });
-    preview.exec();
+    showPrintPreview(this, document, QStringLiteral("Печать сметы"),
+                     QStringLiteral("EstimatePreview"));
 }
 
 void TMainForm::askAndSave(const QString& title, const QString& filter, const QString& suffix,
@@ -93,12 +84,11 @@ void TMainForm::askAndSave(const QString& title, const QString& filter, const QS
     const std::optional<kitchen::WalkedDish> walked = exportableEstimate();
     if (!walked)
         return;
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString name = QDir(dir).filePath(walked->lines->estimate().dish() + suffix);
-    QString path = QFileDialog::getSaveFileName(this, title, name, filter);
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(suffix, Qt::CaseInsensitive))
-        path += suffix;
-    (this->*save)(path);
+    const filedialogs::Kind kind = suffix.compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0
+                                       ? filedialogs::Kind::Pdf
+                                       : filedialogs::Kind::Csv;
+    const QString path = filedialogs::askSave(
+        this, kind, title, walked->lines->estimate().dish() + suffix, filter, suffix);
+    if (!path.isEmpty())
+        (this->*save)(path);
 }

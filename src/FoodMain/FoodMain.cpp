@@ -2,10 +2,12 @@
 
 #include "kitchen/Definitions.h"
 
+#include "FoodMain/ErrorAdvice.h"
 #include "FoodMain/ProductLinks.h"
 #include "boxes/ErrorBox.h"
 #include "dbctrls/FieldText.h"
 #include "dbctrls/SelectorGuard.h"
+#include "filedialogs/QtTranslations.h"
 #include "ui_FoodMain.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,10 @@ TMainForm::TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDi
       DishesTbl(tables_->DishesTbl), RecipesTbl(tables_->RecipesTbl),
       ProductsSrc(tables_->ProductsSrc()), DishesSrc(tables_->DishesSrc()),
       RecipesSrc(tables_->RecipesSrc()), ui(std::make_unique<Ui::TMainForm>()), baseDir_(baseDir) {
+    // Qt's own texts (file dialogs, context menus, buttons) in the locale's
+    // language, and what to do about an error, under its text.
+    installQtTranslations();
+    setErrorAdvice(errorAdvice);
     ui->setupUi(this);
     setObjectName(QStringLiteral("MainForm"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/recipes.svg")));
@@ -61,10 +67,15 @@ TMainForm::TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDi
     buildMenuBar();
     // A refused copy offers nothing that would reach the tables.
     menuBar()->setEnabled(!refused());
+    showTablesPlace();
+}
+
+void TMainForm::showTablesPlace() {
     ui->StatusBar1->showMessage(QStringLiteral("Таблицы: ") + QDir::toNativeSeparators(TablesDir));
 }
 
 TMainForm::~TMainForm() {
+    remember();
     // The controls go first; then the handlers let go of the tables, before
     // anything else of the window is taken down. The owner of the tables
     // closes them when it goes.

@@ -82,6 +82,13 @@ public:
     // The menu of dishes, opened (or brought up) beside the window; null in
     // a refused window.
     DishMenuWindow* openDishMenu();
+    // The window's place, page, dish and persons as the last run over these
+    // tables left them, applied once the start is done and before the window
+    // shows (WindowState.cpp): a dish that is gone, or a number out of
+    // bounds, leaves what the start made.
+    void restoreRemembered();
+    // Whether the window took its size and place from the last run.
+    bool placeRestored() const { return placeRestored_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -89,6 +96,10 @@ protected:
 
 private:
     void bindControls();
+    // Kept for the next run when the window goes (WindowState.cpp).
+    void remember();
+    // The status bar's line: where the tables are.
+    void showTablesPlace();
     void bindKeys();
     // What a pending row of a table is, in the user's words.
     QString describePending(Table& table);
@@ -159,6 +170,7 @@ private:
     QChar decimal_ = u'.';
     QLabel* perPortion_ = nullptr;
     DishMenuWindow* dishMenu_ = nullptr;
+    bool placeRestored_ = false;
     // The window's table handlers, listening while the window lives.
     std::vector<EventConnection> listeners_;
 };

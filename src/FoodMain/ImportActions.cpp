@@ -5,15 +5,15 @@
 #include "catalog/CsvWriter.h"
 #include "catalog/ImportPlan.h"
 #include "export/Document.h"
+#include "filedialogs/FileDialogs.h"
 #include "kitchen/Definitions.h"
 #include "kitchen/ProductMatch.h"
 #include "ui_FoodMain.h"
 
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProgressDialog>
-#include <QStandardPaths>
 
 using namespace catalog;
 
@@ -83,35 +83,26 @@ public:
     }
 };
 
-// Where the file dialogs open: the documents folder, or home when there is none.
-QString startFolder() {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(documents).exists() ? documents : QDir::homePath();
-}
-
 } // namespace
 
 void TMainForm::addCatalogActions(QMenu* file) {
     QAction* importAction = file->addAction(QStringLiteral("&Импорт продуктов из CSV..."));
     importAction->setObjectName(QStringLiteral("ImportProductsAction"));
     connect(importAction, &QAction::triggered, this, [this] {
-        const QString dir = startFolder();
-        const QString path =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Импорт продуктов из CSV"), dir,
-                                         QStringLiteral("CSV (*.csv *.txt);;Все файлы (*)"));
-        if (!path.isEmpty())
-            importProductsCsv(path);
+        const QString path = filedialogs::askOpen(
+            this, filedialogs::Kind::Import, QStringLiteral("Импорт продуктов из CSV"),
+            QStringLiteral("CSV (*.csv *.txt);;Все файлы (*)"));
+        // Nothing imported: the status bar says again where the tables are.
+        if (path.isEmpty() || !importProductsCsv(path))
+            showTablesPlace();
     });
     const auto askAndWrite = [this](const QString& title, const QString& name,
                                     bool (TMainForm::*write)(const QString&)) {
-        const QString dir = startFolder();
-        QString path = QFileDialog::getSaveFileName(this, title, QDir(dir).filePath(name),
-                                                    QStringLiteral("CSV (*.csv)"));
-        if (path.isEmpty())
-            return;
-        if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-            path += QStringLiteral(".csv");
-        (this->*write)(path);
+        const QString path =
+            filedialogs::askSave(this, filedialogs::Kind::Export, title, name,
+                                 QStringLiteral("CSV (*.csv)"), QStringLiteral(".csv"));
+        if (!path.isEmpty())
+            (this->*write)(path);
     };
     QAction* products = file->addAction(QStringLiteral("&Экспорт продуктов в CSV..."));
     products->setObjectName(QStringLiteral("ExportProductsAction"));

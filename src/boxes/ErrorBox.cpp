@@ -10,11 +10,29 @@ QString errorBoxText(const QString& message) {
     return message;
 }
 
-void showErrorBox(const QString& message) {
+namespace {
+ErrorAdvice& adviceOf() {
+    static ErrorAdvice advice;
+    return advice;
+}
+} // namespace
+
+void showErrorBox(const QString& message, const QString& advice) {
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
                     errorBoxText(message), QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorBox"));
+    if (!advice.isEmpty())
+        box.setInformativeText(advice);
     box.exec();
+}
+
+void setErrorAdvice(ErrorAdvice advice) {
+    adviceOf() = std::move(advice);
+}
+
+void showError(const std::exception& e) {
+    const auto* db = dynamic_cast<const DatabaseError*>(&e);
+    showErrorBox(errors::messageOf(e), db && adviceOf() ? adviceOf()(*db) : QString());
 }
 
 bool confirmDelete(QWidget* parent, const QString& note) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 
 class QWidget;
 
@@ -11,7 +12,16 @@ class QWidget;
 // A full stop is added when the message ends in a character that comes
 // after the full stop (a letter or a digit, not a bracket or a full stop).
 QString errorBoxText(const QString& message);
-void showErrorBox(const QString& message);
+// The advice, when given, stands below the text as the box's informative
+// text: one line that says what to do.
+void showErrorBox(const QString& message, const QString& advice = {});
+
+// What the cook can do about an error of the program's logic; empty when
+// there is nothing to say. The window that knows its controls sets it.
+using ErrorAdvice = std::function<QString(const DatabaseError&)>;
+void setErrorAdvice(ErrorAdvice advice);
+// The error's text, with the advice for it.
+void showError(const std::exception& e);
 
 // The delete question; true only for "OK". A note, when given, stands below
 // the question as the box's informative text.
@@ -24,7 +34,7 @@ template <typename F> bool guarded(F&& f) {
         f();
         return true;
     } catch (const std::exception& e) {
-        showErrorBox(errors::messageOf(e));
+        showError(e);
     }
     return false;
 }

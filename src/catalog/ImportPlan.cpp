@@ -2,6 +2,7 @@
 
 #include "catalog/Decode.h"
 #include "catalog/HeaderMap.h"
+#include "catalog/PriceText.h"
 #include "errors/DatabaseError.h"
 #include "store/CaseFold.h"
 #include "store/FieldValue.h"
@@ -58,10 +59,12 @@ std::optional<Product> readLine(const QStringList& cells, const HeaderMap& map,
     const QString price = cell(map.price).trimmed();
     if (price.isEmpty()) {
         why << QStringLiteral("нет цены");
-    } else if (const auto d = numbers::parseReal(price)) {
-        p.price = *d;
-        if (const QString r = refusal(rules.price, Value(*d), price); !r.isEmpty())
+    } else if (const auto d = parsePrice(price)) {
+        p.price = *d == 0 ? 0 : *d; // no minus zero
+        if (const QString r = refusal(rules.price, Value(p.price), price); !r.isEmpty())
             why << r;
+        else if (*d < 0)
+            why << QStringLiteral("цена не может быть меньше нуля («%1»)").arg(price);
     } else {
         why << QStringLiteral("цена «%1» не число").arg(price);
     }

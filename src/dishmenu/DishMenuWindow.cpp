@@ -4,24 +4,22 @@
 #include "dishmenu/MenuTable.h"
 #include "dishmenu/ShoppingListModel.h"
 #include "errors/DatabaseError.h"
+#include "filedialogs/FileDialogs.h"
+#include "filedialogs/PrintPreview.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QStringListModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -314,26 +312,18 @@ void DishMenuWindow::previewMenu() {
         return;
     recompute();
     const doc::Document document = menu::document(result_, decimal_);
-    QPrinter printer(QPrinter::HighResolution);
-    doc::preparePage(printer);
-    printer.setDocName(document.title);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setWindowTitle(QStringLiteral("Печать меню"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&document](QPrinter* p) { doc::print(document, *p); });
-    preview.exec();
+    showPrintPreview(this, document, QStringLiteral("Печать меню"), QStringLiteral("MenuPreview"));
 }
 
 void DishMenuWindow::askAndSave(const QString& title, const QString& filter, const QString& suffix,
                                 bool (DishMenuWindow::*save)(const QString&)) {
     if (!ready())
         return;
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = QFileDialog::getSaveFileName(
-        this, title, QDir(dir).filePath(QStringLiteral("Меню") + suffix), filter);
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(suffix, Qt::CaseInsensitive))
-        path += suffix;
-    (this->*save)(path);
+    const filedialogs::Kind kind = suffix.compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0
+                                       ? filedialogs::Kind::Pdf
+                                       : filedialogs::Kind::Csv;
+    const QString path =
+        filedialogs::askSave(this, kind, title, QStringLiteral("Меню") + suffix, filter, suffix);
+    if (!path.isEmpty())
+        (this->*save)(path);
 }

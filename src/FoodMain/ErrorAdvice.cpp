@@ -1,0 +1,42 @@
+#include "FoodMain/ErrorAdvice.h"
+
+#include "kitchen/Definitions.h"
+
+namespace {
+
+const QString cancel = QStringLiteral(" или нажмите Esc, чтобы отменить правку.");
+
+QString requiredAdvice(const QString& field) {
+    using namespace kitchen;
+    if (field == recipe::Product)
+        return QStringLiteral("Выберите продукт в «Задать продукт:».");
+    if (field == product::Unit)
+        return QStringLiteral("Выберите единицу в «Задать единицу:».");
+    if (field == dish::Category)
+        return QStringLiteral("Выберите категорию в «Задать категорию:».");
+    if (field == recipe::Dish)
+        return QStringLiteral("Выберите блюдо в списке блюд и добавьте ингредиент снова.");
+    if (field == product::Name || field == dish::Name)
+        return QStringLiteral("Введите название") + cancel;
+    if (field == product::Price)
+        return QStringLiteral("Введите цену продукта") + cancel;
+    if (field == dish::Portions)
+        return QStringLiteral("Введите число порций блюда") + cancel;
+    if (field == recipe::Count)
+        return QStringLiteral("Введите количество продукта") + cancel;
+    return QStringLiteral("Заполните поле «%1»").arg(field) + cancel;
+}
+
+} // namespace
+
+QString errorAdvice(const DatabaseError& error) {
+    switch (error.kind()) {
+    case DatabaseError::Kind::Required:
+        return requiredAdvice(error.field());
+    case DatabaseError::Kind::KeyViolation:
+        return QStringLiteral("Такое название уже есть: введите другое") + cancel;
+    default:
+        // The other kinds say what happened in the cook's words already.
+        return {};
+    }
+}

@@ -1,0 +1,5 @@
+#include "filedialogs/Settings.h"
+
+ProgramSettings::ProgramSettings()
+    : QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Recipes"),
+                QStringLiteral("recipes")) {}
