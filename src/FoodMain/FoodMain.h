@@ -88,6 +88,8 @@ protected:
 private:
     void bindControls();
     void bindKeys();
+    // The unit column, the search fields and the focus marks (KeyboardAids.cpp).
+    void addKeyboardAids();
     // What a pending row of a table is, in the user's words.
     QString describePending(Table& table);
     // Hands the text typed into the open cells to their fields; false when
