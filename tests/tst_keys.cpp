@@ -621,8 +621,8 @@ private slots:
             const QRect g = target->geometry();
             return image.pixelColor(g.left() + 4, g.bottom() + 1);
         };
-        QCOMPARE(target->property("focusMarked").toBool(), true);
         QCOMPARE(edge(), highlight);
+        QCOMPARE(target->property("focusMarked").toBool(), true);
         key(Qt::Key_Tab, Qt::ControlModifier);
         QVERIFY(focused() != target);
         QCOMPARE(target->property("focusMarked").toBool(), false);
