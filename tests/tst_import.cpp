@@ -6,6 +6,7 @@
 #include "ImportHelpers.h"
 #include "TestUtil.h"
 #include "dbctrls/DBNavigator.h"
+#include "kitchen/Definitions.h"
 
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -404,6 +405,67 @@ private slots:
         QVERIFY(f().importProductsCsv(path));
         QCOMPARE(markOf(1), QString());
         QCOMPARE(markOf(0), QString());
+    }
+
+    // Beside the quantity, the unit of the product as the catalogue has it,
+    // found as the estimate finds it (letter case ignored); empty and marked
+    // when the product is not there. It follows the product's unit.
+    void unitBesideTheQuantity() {
+        addProduct(f(), "Мука", "кг", 30);
+        addProduct(f(), "Соль", "г", 1);
+        addDish(f(), "Блины", 4, "второе");
+        addIngredient(f(), "Блины", "мука", 0.5);
+        addIngredient(f(), "Блины", "Соль", 2);
+        addIngredient(f(), "Блины", "Сахар", 0.1);
+        f().DishesTbl.first();
+        DBGrid* grid = w->grid("DBGrid3");
+        QAbstractItemModel* ingredients = grid->model();
+        QCOMPARE(ingredients->columnCount(), 3);
+        QCOMPARE(ingredients->headerData(0, Qt::Horizontal).toString(),
+                 QString("Требуемый продукт"));
+        QCOMPARE(ingredients->headerData(1, Qt::Horizontal).toString(), QString("Кол-во"));
+        QCOMPARE(ingredients->headerData(2, Qt::Horizontal).toString(), QString("Ед."));
+        QCOMPARE(cell(grid, 0, 2), QString("кг"));
+        QCOMPARE(cell(grid, 1, 2), QString("г"));
+        QCOMPARE(cell(grid, 2, 2), QString());
+        QVERIFY(!ingredients->index(0, 2).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(ingredients->index(2, 2).data(Qt::BackgroundRole).value<QBrush>().color(),
+                 QColor(255, 220, 220));
+        QVERIFY(!(ingredients->flags(ingredients->index(0, 2)) & Qt::ItemIsEditable));
+
+        // The unit set for Мука on the products page.
+        selectProduct("Мука");
+        pickItem(w->combo("ComboBox3"), kitchen::units().indexOf("г"));
+        QCOMPARE(f().ProductsTbl.fieldByName("Unit").asString(), QString("г"));
+        QCOMPARE(cell(grid, 0, 2), QString("г"));
+        // Сахар added to the catalogue: found, unmarked.
+        addProduct(f(), "САХАР", "кг", 80);
+        QCOMPARE(cell(grid, 2, 2), QString("кг"));
+        QVERIFY(!ingredients->index(2, 2).data(Qt::BackgroundRole).isValid());
+    }
+
+    // The unit column is never typed into, and Tab passes it by.
+    void unitColumnTakesNoTyping() {
+        addProduct(f(), "Мука", "кг", 30);
+        addDish(f(), "Блины", 4, "второе");
+        addIngredient(f(), "Блины", "Мука", 0.5);
+        addIngredient(f(), "Блины", "Мука", 1);
+        f().DishesTbl.first();
+        w->get<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        DBGrid* grid = w->grid("DBGrid3");
+        clickCell(grid, 0, 1);
+        key(Qt::Key_Tab);
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(grid->currentIndex().column(), 0);
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(grid->currentIndex().column(), 1);
+        clickCell(grid, 0, 2);
+        typeText("5");
+        QVERIFY(!grid->isEditing());
+        QCOMPARE(f().RecipesTbl.state(), Table::State::Browse);
+        QCOMPARE(cell(grid, 0, 2), QString("кг"));
+        QCOMPARE(f().RecipesTbl.rowValue(0, f().RecipesTbl.fieldIndex("Count")).asDouble(), 0.5);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "SessionFixture.h"
 
 #include <QClipboard>
+#include <QLabel>
 
 using namespace session;
 
@@ -511,6 +512,131 @@ private slots:
         key(Qt::Key_Return);
         clickNav("DBNavigator3", DBNavigator::Button::Post);
         QCOMPARE(f().ProductsTbl.fieldByName("Price").asDouble(), price);
+    }
+
+    // Ctrl+F finds by the start of a name, letter case ignored, and moves the
+    // grid there without editing anything; Enter or Escape goes back to the
+    // grid, where typing is an edit again.
+    void findMovesToTheFirstMatch_data() {
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found"); // empty: nothing starts so, nothing moves
+        QTest::addColumn<int>("back");
+        QTest::newRow("product, first of several") << 0 << "м"
+                                                   << "Масло" << int(Qt::Key_Return);
+        QTest::newRow("product, other letter case") << 0 << "МУ"
+                                                    << "Мука" << int(Qt::Key_Escape);
+        QTest::newRow("product, small letter stored") << 0 << "МЯТ"
+                                                      << "мята" << int(Qt::Key_Enter);
+        QTest::newRow("product, none") << 0 << "хл"
+                                       << "" << int(Qt::Key_Escape);
+        QTest::newRow("dish") << 1 << "бл"
+                              << "блины" << int(Qt::Key_Return);
+        QTest::newRow("dish, other letter case") << 1 << "БОР"
+                                                 << "Борщ" << int(Qt::Key_Escape);
+    }
+
+    void findMovesToTheFirstMatch() {
+        QFETCH(int, pageIndex);
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        QFETCH(int, back);
+        for (const char* name : {"Соль", "мята", "Мука", "Масло"})
+            addProduct(f(), name, "кг", 10);
+        for (const char* name : {"Уха", "блины", "Борщ"})
+            addDish(f(), name, 4, "первое");
+        page(pageIndex);
+        Table& table = pageIndex == 0 ? f().ProductsTbl : f().DishesTbl;
+        DBGrid* grid = w->grid(pageIndex == 0 ? "DBGrid1" : "DBGrid2");
+        auto* field = w->get<QLineEdit>(pageIndex == 0 ? "ProductSearch" : "DishSearch");
+        const QStringList names = column(table, "Name");
+        const int last = int(names.size()) - 1;
+        clickCell(grid, last, 0);
+        QCOMPARE(table.currentRow(), last);
+
+        key(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(focused(), field);
+        typeText(typed);
+        QCOMPARE(field->text(), typed);
+        QCOMPARE(focused(), field);
+        const int expected = found.isEmpty() ? last : int(names.indexOf(found));
+        QVERIFY(expected >= 0);
+        QCOMPARE(table.currentRow(), expected);
+        QCOMPARE(grid->currentIndex().row(), expected);
+        QCOMPARE(table.state(), Table::State::Browse);
+        QCOMPARE(column(table, "Name"), names);
+
+        key(back);
+        QCOMPARE(focused(), grid);
+        QCOMPARE(table.currentRow(), expected);
+        // Typing in the grid is an edit, of the row found.
+        typeText("Ш");
+        QCOMPARE(table.state(), Table::State::Edit);
+        QVERIFY(grid->isEditing());
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        QCOMPARE(table.state(), Table::State::Browse);
+        QCOMPARE(column(table, "Name"), names);
+    }
+
+    // The search field label says what it is for.
+    void searchFieldsAreLabelled() {
+        for (const char* name : {"ProductSearch", "DishSearch"}) {
+            auto* field = w->get<QLineEdit>(name);
+            QLabel* label = nullptr;
+            for (QLabel* l : f().findChildren<QLabel*>())
+                if (l->buddy() == field)
+                    label = l;
+            QVERIFY2(label, name);
+            QCOMPARE(label->text(), QString("Найти:"));
+            QCOMPARE(label->parentWidget(), field->parentWidget());
+        }
+    }
+
+    // From the products grid Ctrl+Tab goes to the unit selector first.
+    void ctrlTabFromProductsReachesTheUnit() {
+        addProduct(f(), "Мука", "кг", 30);
+        page(0);
+        clickCell(w->grid("DBGrid1"), 0, 0);
+        key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(focused(), w->combo("ComboBox3"));
+    }
+
+    // The tab bar, the selectors and the persons box show a frame in the
+    // highlight colour while the keyboard is on them, and none after.
+    void focusIsMarked_data() {
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("tab bar") << 1 << "qt_tabwidget_tabbar";
+        QTest::newRow("category filter") << 1 << "ComboBox1";
+        QTest::newRow("category") << 1 << "ComboBox2";
+        QTest::newRow("product") << 1 << "DBLookupComboBox1";
+        QTest::newRow("persons") << 1 << "Edit1";
+        QTest::newRow("unit") << 0 << "ComboBox3";
+    }
+
+    void focusIsMarked() {
+        QFETCH(int, pageIndex);
+        QFETCH(QString, name);
+        page(pageIndex);
+        auto* target = w->get<QWidget>(qPrintable(name));
+        clickCell(w->grid(pageIndex == 0 ? "DBGrid1" : "DBGrid2"), 0, 0);
+        for (int i = 0; i < 20 && focused() != target; ++i)
+            key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(focused(), target);
+        const QColor highlight = target->palette().color(QPalette::Active, QPalette::Highlight);
+        // A pixel just below the control's lower edge, on its parent.
+        auto edge = [&] {
+            const QImage image = target->parentWidget()->grab().toImage();
+            const QRect g = target->geometry();
+            return image.pixelColor(g.left() + 4, g.bottom() + 1);
+        };
+        QCOMPARE(edge(), highlight);
+        QCOMPARE(target->property("focusMarked").toBool(), true);
+        key(Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(focused() != target);
+        QCOMPARE(target->property("focusMarked").toBool(), false);
+        QVERIFY(edge() != highlight);
     }
 };
 

@@ -3,7 +3,6 @@
 #include "kitchen/Definitions.h"
 
 #include "FoodMain/ErrorAdvice.h"
-#include "FoodMain/ProductLinks.h"
 #include "boxes/ErrorBox.h"
 #include "dbctrls/FieldText.h"
 #include "dbctrls/SelectorGuard.h"
@@ -92,8 +91,9 @@ void TMainForm::bindControls() {
     ui->DBNavigator2->setDataSource(RecipesSrc);
     ui->DBLookupComboBox1->setSources(RecipesSrc, ProductsSrc);
     DishesSrc->setDeleteNote([this] { return dishDeleteNote(); });
-    // Ingredient rows whose product is not in the catalogue are drawn marked.
-    new ProductLinks(ProductsSrc, RecipesTbl, ui->DBGrid3->gridModel(), this);
+    // Ingredient rows whose product is not in the catalogue are drawn marked,
+    // and each shows its product's unit (KeyboardAids.cpp).
+    addKeyboardAids();
 
     // The handlers listen while the window's controls live: they let go
     // before anything of the window is taken down.

@@ -101,6 +101,8 @@ private:
     // The status bar's line: where the tables are.
     void showTablesPlace();
     void bindKeys();
+    // The unit column, the search fields and the focus marks (KeyboardAids.cpp).
+    void addKeyboardAids();
     // What a pending row of a table is, in the user's words.
     QString describePending(Table& table);
     // Hands the text typed into the open cells to their fields; false when

@@ -3,6 +3,7 @@
 #include "dbctrls/DBGridModel.h"
 #include "dbctrls/DataSource.h"
 #include "errors/DatabaseError.h"
+#include "kitchen/Definitions.h"
 #include "kitchen/ProductMatch.h"
 
 ProductLinks::ProductLinks(DataSource* products, Table& recipes, DBGridModel* ingredients,
@@ -17,24 +18,47 @@ ProductLinks::ProductLinks(DataSource* products, Table& recipes, DBGridModel* in
 
 void ProductLinks::forget() {
     known_.clear();
-    if (ingredients_)
+    if (ingredients_) {
         ingredients_->remark();
+        ingredients_->recompute(unitColumn_);
+    }
+}
+
+std::optional<QString> ProductLinks::lookUp(int row, QString* name) const {
+    const int field = recipes_.fieldIndex(kitchen::recipe::Product);
+    if (field < 0 || !products_.isOpen())
+        return QString();
+    const Value product = recipes_.rowValue(row, field);
+    if (product.isNull())
+        return QString(); // a row still being filled in
+    if (name)
+        *name = product.asString();
+    const QString key = kitchen::productKey(product.asString());
+    auto it = known_.constFind(key);
+    if (it == known_.constEnd()) {
+        std::optional<QString> unit;
+        if (const int found = kitchen::findProduct(products_, product); found >= 0) {
+            const int unitField = products_.fieldIndex(kitchen::product::Unit);
+            const Value v = unitField < 0 ? Value() : products_.rowValue(found, unitField);
+            unit = v.isNull() ? QString() : v.asString();
+        }
+        it = known_.insert(key, unit);
+    }
+    return *it;
+}
+
+QString ProductLinks::unit(int row) const {
+    try {
+        return lookUp(row).value_or(QString());
+    } catch (const DatabaseError&) {
+        return {}; // unreadable now: the grid reports the read itself
+    }
 }
 
 QString ProductLinks::mark(int row) const {
     try {
-        const int field = recipes_.fieldIndex(QStringLiteral("Product"));
-        if (field < 0 || !products_.isOpen())
-            return {};
-        const Value product = recipes_.rowValue(row, field);
-        if (product.isNull())
-            return {}; // a row still being filled in
-        const QString name = product.asString();
-        const QString key = kitchen::productKey(name);
-        auto it = known_.constFind(key);
-        if (it == known_.constEnd())
-            it = known_.insert(key, kitchen::findProduct(products_, product) >= 0);
-        if (*it)
+        QString name;
+        if (lookUp(row, &name))
             return {};
         return QStringLiteral("Продукта «%1» нет в каталоге продуктов (его переименовали или "
                               "удалили): смета остановится на этой строке. Выберите продукт из "

@@ -131,6 +131,16 @@ void DBGrid::setDataSource(DataSource* source) {
     syncToTable();
 }
 
+int DBGrid::addComputedColumn(const QString& title, int width,
+                              std::function<QString(int row)> text) {
+    if (!model_)
+        return -1;
+    const int c = model_->addComputedColumn(title, width, std::move(text));
+    if (width > 0)
+        setColumnWidth(c, width);
+    return c;
+}
+
 Table* DBGrid::table() const {
     return model_ ? &model_->dataSource()->table() : nullptr;
 }

@@ -41,6 +41,9 @@ public:
 
     void setDataSource(DataSource* source);
     DBGridModel* gridModel() const { return model_; }
+    // A read-only column after the table's, its text worked out per row (see
+    // DBGridModel::addComputedColumn); Tab passes it by. Returns the column.
+    int addComputedColumn(const QString& title, int width, std::function<QString(int row)> text);
 
     // Hands the cell's typed text to the field.
     void commitEditor();

@@ -135,12 +135,24 @@ QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifi
     if ((action != MoveNext && action != MovePrevious) || !t || !t->isOpen() || !model_ ||
         !cur.isValid() || model_->columnCount() == 0)
         return QTableView::moveCursor(action, modifiers);
+    // Tab goes over the table's own columns only: a computed column, shown
+    // after them, is passed by.
     const QHeaderView* header = horizontalHeader();
     const int first = header->logicalIndex(0);
-    const int last = header->logicalIndex(header->count() - 1);
+    int lastVisual = header->count() - 1;
+    while (lastVisual > 0 && model_->isComputed(header->logicalIndex(lastVisual)))
+        --lastVisual;
+    const int last = header->logicalIndex(lastVisual);
+    const bool pastLast = cur.column() == last || model_->isComputed(cur.column());
     if (action == MovePrevious && cur.column() == first && cur.row() == 0)
         return cur;
-    if (action != MoveNext || cur.column() != last || cur.row() < model_->rowCount() - 1)
+    if (action == MovePrevious && model_->isComputed(cur.column()))
+        return model_->index(cur.row(), last);
+    if (action == MovePrevious && cur.column() == first)
+        return model_->index(cur.row() - 1, last);
+    if (action == MoveNext && pastLast && cur.row() < model_->rowCount() - 1)
+        return model_->index(cur.row() + 1, first);
+    if (action != MoveNext || !pastLast)
         return QTableView::moveCursor(action, modifiers);
     if (t->state() == Table::State::Insert && !t->modified())
         return cur;

@@ -27,6 +27,26 @@ void DBGridModel::remark() {
                          {Qt::BackgroundRole, Qt::ForegroundRole, Qt::ToolTipRole});
 }
 
+int DBGridModel::addComputedColumn(const QString& title, int width,
+                                   std::function<QString(int row)> text) {
+    const int c = int(columns_.size());
+    beginInsertColumns({}, c, c);
+    GridColumn column;
+    column.title = title;
+    column.width = width;
+    column.readOnly = true;
+    columns_.push_back(column);
+    fields_.push_back(-1);
+    computed_[c] = std::move(text);
+    endInsertColumns();
+    return c;
+}
+
+void DBGridModel::recompute(int c) {
+    if (rows_ > 0 && isComputed(c))
+        emit dataChanged(index(0, c), index(rows_ - 1, c), {Qt::DisplayRole});
+}
+
 void DBGridModel::setDecimal(QChar decimal) {
     if (decimal == decimal_)
         return;
@@ -78,7 +98,7 @@ QStringList DBGridModel::missingFields() const {
     if (!source_->table().isOpen())
         return out;
     for (size_t c = 0; c < columns_.size(); ++c)
-        if (fields_[c] < 0)
+        if (fields_[c] < 0 && !isComputed(int(c)))
             out << columns_[c].field;
     return out;
 }
@@ -115,6 +135,8 @@ int DBGridModel::columnCount(const QModelIndex& parent) const {
 QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_)
         return {};
+    if (const auto it = computed_.find(index.column()); it != computed_.end())
+        return computedData(index, role, it->second);
     const int f = fieldOfColumn(index.column());
     if (f < 0)
         return {};
@@ -146,14 +168,33 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
                                          : int(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
-    case Qt::ToolTipRole: {
-        const QString why = mark_ ? mark_(index.row()) : QString();
-        if (why.isEmpty())
-            return {};
-        if (role == Qt::ToolTipRole)
-            return why;
-        return QBrush(role == Qt::BackgroundRole ? QColor(255, 220, 220) : QColor(139, 0, 0));
+    case Qt::ToolTipRole:
+        return markData(index.row(), role);
+    default:
+        return {};
     }
+}
+
+QVariant DBGridModel::markData(int row, int role) const {
+    const QString why = mark_ ? mark_(row) : QString();
+    if (why.isEmpty())
+        return {};
+    if (role == Qt::ToolTipRole)
+        return why;
+    return QBrush(role == Qt::BackgroundRole ? QColor(255, 220, 220) : QColor(139, 0, 0));
+}
+
+QVariant DBGridModel::computedData(const QModelIndex& index, int role,
+                                   const std::function<QString(int)>& text) const {
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.row() < source_->table().rowCount() ? text(index.row()) : QString();
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::ToolTipRole:
+        return markData(index.row(), role);
     default:
         return {};
     }

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <functional>
+#include <map>
 
 struct GridColumn {
     QString field;
@@ -50,6 +51,12 @@ public:
     // depends on changed, remark() has the rows drawn anew.
     void setRowMark(std::function<QString(int row)> mark) { mark_ = std::move(mark); }
     void remark();
+    // A read-only column after the others whose text is worked out for each
+    // row (a value the table does not keep); its field is none, and it is
+    // never edited. Returns the column. recompute() has it drawn anew.
+    int addComputedColumn(const QString& title, int width, std::function<QString(int row)> text);
+    bool isComputed(int c) const { return computed_.count(c) > 0; }
+    void recompute(int c);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -80,6 +87,9 @@ private:
     void finishRowChange(Pending kind);
     void onRowChanged(int row);
     void onIndicator();
+    QVariant markData(int row, int role) const;
+    QVariant computedData(const QModelIndex& index, int role,
+                          const std::function<QString(int)>& text) const;
 
     QPointer<DataSource> source_;
     std::vector<GridColumn> columns_;
@@ -91,4 +101,5 @@ private:
     QChar decimal_;
     mutable ReadFailure readFailure_;
     std::function<QString(int row)> mark_;
+    std::map<int, std::function<QString(int row)>> computed_; // column -> its text
 };
