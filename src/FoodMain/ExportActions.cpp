@@ -3,6 +3,7 @@
 #include "boxes/ErrorBox.h"
 #include "estimate/PerPortion.h"
 #include "export/EstimateDocument.h"
+#include "export/Naming.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -34,6 +35,7 @@ bool TMainForm::saveEstimatePdf(const QString& path) {
         showErrorBox(error);
         return false;
     }
+    reportSaved(path);
     return true;
 }
 
@@ -46,6 +48,7 @@ bool TMainForm::saveEstimateCsv(const QString& path) {
         showErrorBox(error);
         return false;
     }
+    reportSaved(path);
     return true;
 }
 
@@ -74,7 +77,7 @@ void TMainForm::previewEstimate() {
         return;
     QPrinter printer(QPrinter::HighResolution);
     doc::preparePage(printer);
-    printer.setDocName(document.title);
+    printer.setDocName(document.fileName);
     QPrintPreviewDialog preview(&printer, this);
     preview.setObjectName(QStringLiteral("EstimatePreview"));
     preview.setWindowTitle(QStringLiteral("Печать сметы"));
@@ -93,7 +96,9 @@ void TMainForm::askAndSave(const QString& title, const QString& filter, const QS
         return;
     }
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString name = QDir(dir).filePath(walked.lines->estimate().dish() + suffix);
+    const estimate::Builder& made = walked.lines->estimate();
+    const QString name =
+        QDir(dir).filePath(doc::estimateFileName(made.dish(), made.persons()) + suffix);
     QString path = QFileDialog::getSaveFileName(this, title, name, filter);
     if (path.isEmpty())
         return;

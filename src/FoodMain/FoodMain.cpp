@@ -112,6 +112,7 @@ void TMainForm::bindControls() {
     for (QComboBox* box : {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3})
         refuseWheel(box);
     bindKeys();
+    watchReport();
 }
 
 // Tab moves between a grid's cells; Ctrl+Tab and Ctrl+Shift+Tab move to the

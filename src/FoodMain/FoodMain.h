@@ -5,6 +5,7 @@
 #include "kitchen/DishLines.h"
 #include "store/Table.h"
 
+#include <QColor>
 #include <QMainWindow>
 
 class QComboBox;
@@ -142,6 +143,14 @@ private:
 
     // The estimate.
     void Button1Click();
+    // The report box, fresh or drawn up for another dish or number of
+    // persons (ReportState.cpp); a saved estimate named in the status bar.
+    void watchReport();
+    QString currentDishName();
+    void markReportFresh(int persons);
+    void checkReportStale();
+    void showReportStale(bool stale);
+    void reportSaved(const QString& path);
 
     std::unique_ptr<Ui::TMainForm> ui;
     QString baseDir_;
@@ -151,6 +160,11 @@ private:
     QChar decimal_ = u'.';
     QLabel* perPortion_ = nullptr;
     DishMenuWindow* dishMenu_ = nullptr;
+    // What the report in the box was drawn up for.
+    bool reportMade_ = false;
+    QString reportDish_;
+    int reportPersons_ = 0;
+    QColor freshText_ = Qt::black;
     // The window's table handlers, listening while the window lives.
     std::vector<EventConnection> listeners_;
 };

@@ -18,6 +18,9 @@
 namespace doc {
 
 QString fullQuantity(double value, QChar decimal) {
+    // Fifteen digits are what a double holds for certain; the ones past them
+    // are the traces of binary fractions.
+    value = QString::number(value, 'g', 15).toDouble();
     if (value == 0)
         value = 0; // no minus before a zero
     QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);

@@ -25,13 +25,15 @@ struct Grid {
 
 struct Document {
     QString title;
+    QString fileName; // what a file of it is called, without extension
     QList<std::pair<QString, QString>> facts;
     QList<Grid> grids;
     QStringList notes;
 };
 
-// A quantity with every digit of the double it is: the shortest text that
-// reads back to the same value, in fixed notation, with the given separator.
+// A quantity as a person writes it: at most 15 significant digits (0.9, not
+// the 0.8999999999999999 that three times 0.3 gives), the shortest text that
+// reads back to that value, in fixed notation, with the given separator.
 QString fullQuantity(double value, QChar decimal);
 // Money to the kopeck, from ticks, as the report rounds it.
 QString money(estimate::Ticks ticks, QChar decimal);

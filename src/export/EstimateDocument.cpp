@@ -1,6 +1,7 @@
 #include "export/EstimateDocument.h"
 
 #include "estimate/Formats.h"
+#include "export/Naming.h"
 
 namespace doc {
 
@@ -12,7 +13,8 @@ QStringList shoppingHeaders() {
 Document estimateDocument(const estimate::Builder& estimate, std::int32_t portionsPerBatch,
                           QChar decimal, const std::optional<estimate::PerPortion>& portion) {
     Document d;
-    d.title = QStringLiteral("Смета: ") + estimate.dish();
+    d.title = estimateHeading(estimate.dish(), estimate.persons());
+    d.fileName = estimateFileName(estimate.dish(), estimate.persons());
     d.facts << std::pair(QStringLiteral("Блюдо"), estimate.dish())
             << std::pair(QStringLiteral("Персон"), QString::number(estimate.persons()))
             << std::pair(QStringLiteral("Порций в партии"), QString::number(portionsPerBatch))
