@@ -113,6 +113,7 @@ void TMainForm::bindControls() {
         refuseWheel(box);
     bindKeys();
     watchReport();
+    watchProductNames();
 }
 
 // Tab moves between a grid's cells; Ctrl+Tab and Ctrl+Shift+Tab move to the
@@ -192,7 +193,10 @@ void TMainForm::PrepareTables() {
         throw DatabaseError(DatabaseError::Kind::InUse, refusal_);
     }
 
-    // A dish and its ingredient rows change in one transaction over both files.
+    // A dish and its ingredient rows change in one transaction over both
+    // files, and so do a product and the rows that name it: the three share
+    // the products' connection.
+    DishesTbl.shareTransactionsOf(&ProductsTbl);
     RecipesTbl.shareTransactionsOf(&DishesTbl);
 
     // A table that exists but cannot be opened is left as it is, closed, and

@@ -141,6 +141,16 @@ private:
     void removeMenuLines(const QString& dish);
     QString dishDeleteNote();
 
+    // A product's name in the recipes that use it (ProductNames.cpp): the
+    // delete question names their dishes; a rename asks whether they follow.
+    void watchProductNames();
+    QStringList dishesUsing(const QString& product);
+    static QString dishList(const QStringList& dishes);
+    QString productDeleteNote();
+    bool askRenameInRecipes(const QString& oldName, const QString& newName,
+                            const QStringList& dishes);
+    void ProductsTblAfterPost(Table& dataSet);
+
     // The estimate.
     void Button1Click();
     // The report box, fresh or drawn up for another dish or number of
@@ -156,7 +166,8 @@ private:
     QString baseDir_;
     QString TablesDir;
     QString OldDishName;
-    QString refusal_; // why the tables were not opened, when another copy holds them
+    QString OldProductName; // the current product's name as stored
+    QString refusal_;       // why the tables were not opened, when another copy holds them
     QChar decimal_ = u'.';
     QLabel* perPortion_ = nullptr;
     DishMenuWindow* dishMenu_ = nullptr;

@@ -4,6 +4,7 @@
 #include "FoodMain/FoodMain.h"
 #include "errors/DatabaseError.h"
 #include "export/Naming.h"
+#include "kitchen/Definitions.h"
 #include "ui_FoodMain.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@ QString TMainForm::currentDishName() {
     try {
         if (!DishesTbl.isOpen() || DishesTbl.isEmpty())
             return {};
-        return DishesTbl.fieldByName(QStringLiteral("Name")).asString();
+        return DishesTbl.fieldByName(kitchen::dish::Name).asString();
     } catch (const DatabaseError&) {
         return {}; // no dish, or one not named yet
     }
