@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStringListModel>
@@ -93,6 +94,7 @@ DishMenuWindow::DishMenuWindow(Table& menuTable, const QString& tablesDir, QChar
                             QStringLiteral("Партий"), QStringLiteral("Стоимость, руб")},
                            QStringLiteral("MenuDishesView"), this);
     layout->addWidget(dishesView_, 1);
+    bindPersonsEditing();
     notes_ = new QLabel(this);
     notes_->setObjectName(QStringLiteral("MenuNotes"));
     notes_->setWordWrap(true);
@@ -179,6 +181,13 @@ void DishMenuWindow::fillDishes() {
     dishBox_->setCurrentIndex(at >= 0 ? at : names.isEmpty() ? -1 : 0);
 }
 
+void DishMenuWindow::pickDish(const QString& dish, int persons) {
+    const int at = dishBox_->findText(dish);
+    if (at >= 0)
+        dishBox_->setCurrentIndex(at);
+    persons_->setValue(persons);
+}
+
 void DishMenuWindow::setDecimal(QChar decimal) {
     decimal_ = decimal;
     if (openError_.isEmpty())
@@ -241,6 +250,7 @@ void DishMenuWindow::recompute() {
 
 void DishMenuWindow::showResult(const menu::Result& result) {
     const int keep = dishesView_->currentRow();
+    const QSignalBlocker showing(dishesView_);
     dishesView_->setRowCount(int(result.dishes.size()));
     QStringList notes;
     for (int r = 0; r < int(result.dishes.size()); ++r) {
@@ -250,6 +260,7 @@ void DishMenuWindow::showResult(const menu::Result& result) {
                 d.error.isEmpty() ? QString::number(d.batches) : QString(),
                 d.error.isEmpty() ? doc::money(d.cost, decimal_) : d.error},
                {1, 2, 3});
+        markEditable(r);
         if (!d.error.isEmpty())
             notes << QStringLiteral("%1: %2; блюдо не вошло в список покупок").arg(d.dish, d.error);
     }
