@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -232,6 +233,63 @@ private slots:
         QCOMPARE(m->entries()[1].persons, 7);
         const Expected e = expect({{"Сырники", 7}, {"Блины", 7}});
         QCOMPARE(m->result().total, e.total);
+    }
+
+    // The menu opens at the dish and persons the main window stands on; a
+    // dish's persons change in the menu's own list, stored at once, and its
+    // batches and the totals follow.
+    void opensWhereTheCookIsAndPersonsChangeInTheList_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("F2") << "F2";
+        QTest::newRow("double click") << "double click";
+    }
+
+    void opensWhereTheCookIsAndPersonsChangeInTheList() {
+        QFETCH(QString, how);
+        DBGrid* dishes = w->grid("DBGrid2");
+        clickCell(dishes, int(column(f().DishesTbl, "Name").indexOf("Суп")), 1);
+        QCOMPARE(f().DishesTbl.fieldByName("Name").asString(), QString("Суп"));
+        auto* edit = w->get<QLineEdit>("Edit1");
+        edit->setFocus();
+        edit->selectAll();
+        typeText("7");
+        DishMenuWindow* m = open();
+        QVERIFY(m);
+        QCOMPARE(m->findChild<QComboBox*>("MenuDishBox")->currentText(), QString("Суп"));
+        QCOMPARE(m->findChild<QSpinBox*>("MenuPersons")->value(), 7);
+        QTest::mouseClick(m->findChild<QPushButton*>("MenuAddButton"), Qt::LeftButton);
+        QCOMPARE(m->entries().size(), size_t(1));
+        QCOMPARE(m->entries()[0].persons, 7);
+
+        auto* view = m->findChild<QTableWidget*>("MenuDishesView");
+        const QRect cellRect = view->visualRect(view->model()->index(0, 1));
+        view->setFocus();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellRect.center());
+        if (how == "F2")
+            QTest::keyClick(view, Qt::Key_F2);
+        else
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cellRect.center());
+        QSpinBox* editor = nullptr;
+        QTRY_VERIFY((editor = view->findChild<QSpinBox*>("MenuPersonsEditor")));
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        typeText("12");
+        key(Qt::Key_Return);
+        QTRY_COMPARE(m->entries()[0].persons, 12);
+        QTRY_COMPARE(view->item(0, 1)->text(), QString("12"));
+        const Expected e = expect({{"Суп", 12}});
+        QCOMPARE(view->item(0, 2)->text(), QString::number(e.batches[0]));
+        QCOMPARE(m->result().total, e.total);
+        QCOMPARE(m->findChild<QLabel*>("MenuTotal")->text(),
+                 QString("Итого: %1 руб").arg(kopecks(e.total, sep)));
+        // Stored: the tables opened anew.
+        m->close();
+        w->reopen();
+        m = open();
+        QVERIFY(m);
+        QCOMPARE(m->entries().size(), size_t(1));
+        QCOMPARE(m->entries()[0].dish, QString("Суп"));
+        QCOMPARE(m->entries()[0].persons, 12);
     }
 
     // A menu file with no bytes (a tool that opened a missing file leaves

@@ -61,6 +61,53 @@ private slots:
         QCOMPARE(f().ProductsTbl.fieldByName("Name").asString(), QString("Яйцо"));
     }
 
+    // Once the dish or the persons change, the report is an old one: greyed,
+    // its text kept, its tooltip naming what it was drawn up for, until the
+    // estimate is made again.
+    void staleReportUntilCalculatedAgain_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("persons typed") << "persons";
+        QTest::newRow("another dish") << "dish";
+    }
+
+    void staleReportUntilCalculatedAgain() {
+        QFETCH(QString, change);
+        blini();
+        addDish(f(), "Каша", 2, "второе");
+        f().DishesTbl.first();
+        auto* memo = w->get<QPlainTextEdit>("Memo1");
+        const QColor freshText = memo->palette().color(QPalette::Text);
+        press();
+        const QString report = w->memo();
+        QCOMPARE(memo->property("stale").toBool(), false);
+        QVERIFY(memo->toolTip().isEmpty());
+        if (change == "persons") {
+            setPersons("21");
+        } else {
+            w->grid("DBGrid2")->setFocus();
+            key(Qt::Key_Down);
+            QCOMPARE(f().DishesTbl.fieldByName("Name").asString(), QString("Каша"));
+        }
+        QCOMPARE(memo->property("stale").toBool(), true);
+        QCOMPARE(w->memo(), report);
+        const QColor staleText = memo->palette().color(QPalette::Text);
+        QVERIFY(staleText != freshText);
+        QCOMPARE(staleText.saturation(), 0);
+        QVERIFY2(staleText.lightness() > 64 && staleText.lightness() < 192,
+                 qPrintable(staleText.name()));
+        QVERIFY2(memo->toolTip().contains("«Блины» на 10 персон"), qPrintable(memo->toolTip()));
+        // Going back does not make the old report a fresh one.
+        if (change == "persons")
+            setPersons("10");
+        else
+            key(Qt::Key_Up);
+        QCOMPARE(memo->property("stale").toBool(), true);
+        press();
+        QCOMPARE(memo->property("stale").toBool(), false);
+        QCOMPARE(memo->palette().color(QPalette::Text), freshText);
+        QVERIFY(memo->toolTip().isEmpty());
+    }
+
     void batches_data() {
         QTest::addColumn<int>("portions");
         QTest::addColumn<QString>("persons");

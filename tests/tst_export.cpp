@@ -6,12 +6,16 @@
 #include "PrintHelpers.h"
 
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QStatusBar>
 #include <QToolTip>
 #include <cmath>
 #include <csignal>
@@ -87,6 +91,12 @@ class TestExport : public QObject {
 
     void press() { QTest::mouseClick(w->get<QPushButton>("Button1"), Qt::LeftButton); }
 
+    static QByteArray readAll(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().mid(3)
+                                              : QByteArray(); // past the BOM
+    }
+
     // The report's cost column and total, as the box shows them.
     QStringList memoCosts() const {
         QStringList out;
@@ -161,8 +171,9 @@ private slots:
         for (int i = 0; i < ingredients.size(); ++i) {
             const QString line = text.split('\n').filter(ingredients[i].product.left(4)).value(0);
             QVERIFY2(line.contains(" " + costs[i]), qPrintable(line + " / " + costs[i]));
-            // The quantity with every digit: it reads back to count x batches exactly.
-            const double q = ingredients[i].count * 3;
+            // The quantity to 15 significant digits: it reads back to count x
+            // batches taken to them.
+            const double q = QString::number(ingredients[i].count * 3, 'g', 15).toDouble();
             QString full = QString::number(q, 'g', 17);
             bool found = false;
             for (const QString& word : line.split(' ', Qt::SkipEmptyParts)) {
@@ -199,7 +210,8 @@ private slots:
             QCOMPARE(cells.size(), 5);
             QCOMPARE(cells[0], ingredients[i].product);
             QString q = cells[1];
-            QCOMPARE(q.replace(sep, '.').toDouble(), ingredients[i].count * 3);
+            QCOMPARE(q.replace(sep, '.').toDouble(),
+                     QString::number(ingredients[i].count * 3, 'g', 15).toDouble());
             // Cost: price ticks x quantity, rounded to even ticks, then to kopecks.
             const long long price = std::llrint(ingredients[i].price * 10000.0L);
             const long long cost =
@@ -213,6 +225,102 @@ private slots:
         QCOMPARE(last.first(), QString("Итого"));
         QCOMPARE(last.last(), kopecks(total, sep));
         QCOMPARE(last.last(), memoTotal());
+    }
+
+    // The file proposed names the dish and the persons, with nothing a file
+    // system refuses; the file's heading names them too, and the status bar
+    // the file written.
+    void savedEstimateNamesDishAndPersons_data() {
+        QTest::addColumn<QString>("dish");
+        QTest::addColumn<QString>("persons");
+        QTest::addColumn<int>("keyCode");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("pdf") << "Блины"
+                             << "10" << int(Qt::Key_P) << ".pdf"
+                             << "Смета - Блины на 10 персон.pdf"
+                             << "Смета: Блины на 10 персон";
+        QTest::newRow("csv, refused characters") << "Суп: \"Дачный\" 1/2?"
+                                                 << "21" << int(Qt::Key_S) << ".csv"
+                                                 << "Смета - Суп_ _Дачный_ 1_2_ на 21 персону.csv"
+                                                 << "Смета: Суп: \"Дачный\" 1/2? на 21 персону";
+        QTest::newRow("csv, three persons") << "Каша"
+                                            << "3" << int(Qt::Key_S) << ".csv"
+                                            << "Смета - Каша на 3 персоны.csv"
+                                            << "Смета: Каша на 3 персоны";
+    }
+
+    void savedEstimateNamesDishAndPersons() {
+        QFETCH(QString, dish);
+        QFETCH(QString, persons);
+        QFETCH(int, keyCode);
+        QFETCH(QString, suffix);
+        QFETCH(QString, fileName);
+        QFETCH(QString, heading);
+        product("Мука", "кг", 30, Value());
+        addDish(f(), dish, 4, "второе");
+        addIngredient(f(), dish, "Мука", 0.5);
+        f().DishesTbl.first();
+        auto* edit = w->get<QLineEdit>("Edit1");
+        edit->setFocus();
+        edit->selectAll();
+        typeText(persons);
+        QTemporaryDir out;
+        const QString path = out.filePath("saved" + suffix);
+        QString proposed;
+        QTimer answer;
+        answer.setInterval(5);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !proposed.isEmpty())
+                return;
+            proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            dialog->selectFile(path);
+            auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox");
+            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+        });
+        answer.start();
+        w->grid("DBGrid2")->setFocus();
+        key(keyCode, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(proposed, fileName);
+        QVERIFY(QFileInfo::exists(path));
+        const QChar list = sep == ',' ? ';' : ',';
+        const QString first = QString::fromUtf8(readAll(path)).section("\r\n", 0, 0);
+        const QString text = suffix == ".pdf" ? pdfText(path) : splitCsv(first, list).value(0);
+        QVERIFY2(text.contains(heading), qPrintable(text));
+        const QString status = w->get<QStatusBar>("StatusBar1")->currentMessage();
+        QVERIFY2(status.contains(QDir::toNativeSeparators(path)), qPrintable(status));
+    }
+
+    // A quantity as a person writes it: 0.3 x 3 is 0.9, not 0.8999999999999999.
+    void csvQuantitiesAsWrittenByHand_data() {
+        QTest::addColumn<double>("count");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("0.3 x 3") << 0.3 << "0.9";
+        QTest::newRow("0.1 x 3") << 0.1 << "0.3";
+        QTest::newRow("1.1 x 3") << 1.1 << "3.3";
+        QTest::newRow("digits kept") << 0.0123456789 << "0.0370370367";
+    }
+
+    void csvQuantitiesAsWrittenByHand() {
+        QFETCH(double, count);
+        QFETCH(QString, quantity);
+        product("Сахар", "кг", 80, Value());
+        addDish(f(), "Компот", 1, "третье");
+        addIngredient(f(), "Компот", "Сахар", count);
+        f().DishesTbl.first();
+        auto* edit = w->get<QLineEdit>("Edit1");
+        edit->setFocus();
+        edit->selectAll();
+        typeText("3");
+        QTemporaryDir out;
+        const QString path = out.filePath("smeta.csv");
+        QVERIFY(f().saveEstimateCsv(path));
+        const QChar list = sep == ',' ? ';' : ',';
+        const QStringList row =
+            splitCsv(QString::fromUtf8(readAll(path)).split("\r\n").filter("Сахар").value(0), list);
+        QCOMPARE(row.value(1), QString(quantity).replace('.', sep));
     }
 
     void nothingLeavesAnEstimateThatStopped_data() {

@@ -371,7 +371,13 @@ private slots:
 
         QSignalSpy repaints(ingredients, &QAbstractItemModel::dataChanged);
         selectProduct("Мука");
-        renameCurrentProduct("Мука в/с");
+        {
+            // Its rows kept under the old name when asked.
+            BoxAnswerer keep("Нет");
+            renameCurrentProduct("Мука в/с");
+            QCOMPARE(keep.count(), 1);
+        }
+        w->activate();
         QVERIFY(!repaints.isEmpty());
         QVERIFY2(markOf(0).contains("Продукта «Мука» нет в каталоге"), qPrintable(markOf(0)));
         QCOMPARE(markOf(1), QString());

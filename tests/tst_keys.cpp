@@ -481,7 +481,13 @@ private slots:
                  : gridName == "DBGrid2" ? "DBNavigator1"
                                          : "DBNavigator2",
                  DBNavigator::Button::Post);
-        QCOMPARE(box.texts, QStringList());
+        // A new name for Соль, which Уха uses, asks whether the recipe follows.
+        QStringList questions;
+        if (gridName == "DBGrid1" && col == 0)
+            questions << QString("Продукт «Соль» переименован в «%1». Переименовать его и в "
+                                 "рецептах блюд?")
+                             .arg(stored);
+        QCOMPARE(box.texts, questions);
         QCOMPARE(table.state(), Table::State::Browse);
         const Value value = table.rowValue(table.currentRow(), field);
         if (table.fieldDef(field).type == FieldType::String) {

@@ -5,6 +5,9 @@
 #include "GuiHelpers.h"
 #include "dbctrls/DBNavigator.h"
 
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <QTabWidget>
@@ -154,6 +157,96 @@ private slots:
             QCOMPARE(allIngredients(dir).filter("Молоко"), QStringList{"ЩИ/Молоко"});
             QCOMPARE(shownIngredients(), QStringList{"Молоко"});
         }
+    }
+
+    // A product renamed in the products grid: the cook is asked whether the
+    // recipes that use it (letter case ignored) follow; «Да» renames their rows
+    // with the product, «Нет» leaves them under the old name. A product no
+    // recipe uses is renamed without a question.
+    void productRenameAsksAboutRecipes_data() {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("yes") << "Мука"
+                             << "Да"
+                             << QStringList{"Борщ/Свёкла", "Борщ/Мука в/с", "Щи/Молоко",
+                                            "Щи/Мука в/с"};
+        QTest::newRow("no") << "Мука"
+                            << "Нет"
+                            << QStringList{"Борщ/Свёкла", "Борщ/Мука", "Щи/Молоко", "Щи/мука"};
+        QTest::newRow("used by none")
+            << "Соль" << QString()
+            << QStringList{"Борщ/Свёкла", "Борщ/Мука", "Щи/Молоко", "Щи/мука"};
+    }
+
+    void productRenameAsksAboutRecipes() {
+        QFETCH(QString, product);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, rows);
+        kitchen();
+        addProduct(f(), "Соль", "кг", 10);
+        addIngredient(f(), "Щи", "мука", 0.05);
+        f().DishesTbl.first();
+        page(0);
+        QString defaultButton;
+        QTimer peek;
+        peek.setInterval(2);
+        connect(&peek, &QTimer::timeout, this, [&] {
+            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                if (b->defaultButton())
+                    defaultButton = b->defaultButton()->text();
+        });
+        peek.start();
+        BoxAnswerer box(answer.isEmpty() ? QString("OK") : answer);
+        const int row = column(f().ProductsTbl, "Name").indexOf(product);
+        clickCell(w->grid("DBGrid1"), row, 0);
+        typeText(product + " в/с");
+        key(Qt::Key_Return);
+        clickNav("DBNavigator3", DBNavigator::Button::Post);
+        QCOMPARE(f().ProductsTbl.state(), Table::State::Browse);
+        if (answer.isEmpty()) {
+            QCOMPARE(box.count(), 0);
+        } else {
+            QCOMPARE(box.count(), 1);
+            QCOMPARE(box.texts.first(), QString("Продукт «Мука» переименован в «Мука в/с». "
+                                                "Переименовать его и в рецептах блюд?"));
+            QVERIFY2(box.details.first().contains("Борщ, Щи"), qPrintable(box.details.first()));
+            QCOMPARE(defaultButton, QString("Да"));
+        }
+        // As stored: the tables opened anew.
+        w->reopen();
+        QVERIFY(storedProducts(f().tablesDir()).contains(product + " в/с"));
+        QVERIFY(!storedProducts(f().tablesDir()).contains(product));
+        QCOMPARE(allIngredients(f().tablesDir()), rows);
+        selectDish("Щи");
+        QCOMPARE(shownIngredients(), rows.filter("Щи/").replaceInStrings("Щи/", ""));
+    }
+
+    // The delete question names the dishes that use the product: ten of
+    // them, then how many more.
+    void productDeleteNamesItsDishes() {
+        addProduct(f(), "Соль", "кг", 10);
+        addProduct(f(), "Сахар", "кг", 80);
+        QStringList dishes;
+        for (int i = 12; i >= 1; --i) {
+            const QString dish = QString("Блюдо %1").arg(i, 2, 10, QChar('0'));
+            addDish(f(), dish, 2, "первое");
+            addIngredient(f(), dish, i % 2 ? "соль" : "Соль", 0.01);
+            addIngredient(f(), dish, "Сахар", 0.1);
+            dishes.prepend(dish);
+        }
+        f().DishesTbl.first();
+        page(0);
+        clickCell(w->grid("DBGrid1"), column(f().ProductsTbl, "Name").indexOf("Соль"), 1);
+        BoxAnswerer box("Cancel");
+        clickNav("DBNavigator3", DBNavigator::Button::Delete);
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.texts.first(), QString("Delete record?"));
+        QVERIFY2(box.details.first().contains(
+                     "«Соль» входит в рецепты блюд: " + QStringList(dishes.mid(0, 10)).join(", ") +
+                     " и ещё 2."),
+                 qPrintable(box.details.first()));
+        QVERIFY(storedProducts(f().tablesDir()).contains("Соль"));
     }
 
     // Tables that already hold a pair (Суп and суп, stored by another tool,

@@ -57,6 +57,7 @@ void TMainForm::Button1Click() {
     kitchen::DishLines estimate(Portions, Persons, decimal_);
 
     ReportBox memo(ui->Memo1, estimate, figures.handOver()); // the box is cleared here
+    markReportFresh(Persons);
     // The walk moves the ingredient view and the products table as it goes;
     // their grids and the product selector show where it ends.
     kitchen::ReportRows rows(DishesTbl, RecipesTbl, ProductsTbl);

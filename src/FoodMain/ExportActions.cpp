@@ -3,6 +3,7 @@
 #include "boxes/ErrorBox.h"
 #include "estimate/PerPortion.h"
 #include "export/EstimateDocument.h"
+#include "export/Naming.h"
 #include "filedialogs/FileDialogs.h"
 #include "filedialogs/PrintPreview.h"
 
@@ -30,18 +31,19 @@ bool TMainForm::exportDocument(doc::Document& document) {
 }
 
 bool TMainForm::saveEstimatePdf(const QString& path) {
-    return saveEstimate([&](const doc::Document& document, QString* error) {
+    return saveEstimate(path, [&](const doc::Document& document, QString* error) {
         return doc::writePdf(document, path, error);
     });
 }
 
 bool TMainForm::saveEstimateCsv(const QString& path) {
-    return saveEstimate([&](const doc::Document& document, QString* error) {
+    return saveEstimate(path, [&](const doc::Document& document, QString* error) {
         return doc::writeCsv(document, decimal_, path, error);
     });
 }
 
 bool TMainForm::saveEstimate(
+    const QString& path,
     const std::function<bool(const doc::Document& document, QString* error)>& write) {
     doc::Document document;
     if (!exportDocument(document))
@@ -51,6 +53,7 @@ bool TMainForm::saveEstimate(
         showErrorBox(error);
         return false;
     }
+    reportSaved(path);
     return true;
 }
 
@@ -87,8 +90,10 @@ void TMainForm::askAndSave(const QString& title, const QString& filter, const QS
     const filedialogs::Kind kind = suffix.compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0
                                        ? filedialogs::Kind::Pdf
                                        : filedialogs::Kind::Csv;
+    const estimate::Builder& made = walked->lines->estimate();
     const QString path = filedialogs::askSave(
-        this, kind, title, walked->lines->estimate().dish() + suffix, filter, suffix);
+        this, kind, title, doc::estimateFileName(made.dish(), made.persons()) + suffix, filter,
+        suffix);
     if (!path.isEmpty())
         (this->*save)(path);
 }

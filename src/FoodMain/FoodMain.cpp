@@ -123,6 +123,8 @@ void TMainForm::bindControls() {
     for (QComboBox* box : {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3})
         refuseWheel(box);
     bindKeys();
+    watchReport();
+    watchProductNames();
 }
 
 // Tab moves between a grid's cells; Ctrl+Tab and Ctrl+Shift+Tab move to the
@@ -202,7 +204,10 @@ void TMainForm::PrepareTables() {
         throw DatabaseError(DatabaseError::Kind::InUse, refusal_);
     }
 
-    // A dish and its ingredient rows change in one transaction over both files.
+    // A dish and its ingredient rows change in one transaction over both
+    // files, and so do a product and the rows that name it: the three share
+    // the products' connection.
+    DishesTbl.shareTransactionsOf(&ProductsTbl);
     RecipesTbl.shareTransactionsOf(&DishesTbl);
 
     // A table that exists but cannot be opened is left as it is, closed, and

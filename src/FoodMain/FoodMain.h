@@ -5,6 +5,7 @@
 #include "kitchen/DishLines.h"
 #include "store/Table.h"
 
+#include <QColor>
 #include <QMainWindow>
 
 class QComboBox;
@@ -119,7 +120,8 @@ private:
     bool exportDocument(doc::Document& document);
     // Draws up the estimate's document and writes it; the error box says why not.
     bool
-    saveEstimate(const std::function<bool(const doc::Document& document, QString* error)>& write);
+    saveEstimate(const QString& path,
+                 const std::function<bool(const doc::Document& document, QString* error)>& write);
     // The figures of one portion beside the report, from the report's own
     // walk; none (the label cleared) when it did not reach its total.
     void showPerPortion(const kitchen::DishLines* lines);
@@ -161,18 +163,42 @@ private:
     void removeMenuLines(const QString& dish);
     QString dishDeleteNote();
 
+    // A product's name in the recipes that use it (ProductNames.cpp): the
+    // delete question names their dishes; a rename asks whether they follow.
+    void watchProductNames();
+    QStringList dishesUsing(const QString& product);
+    static QString dishList(const QStringList& dishes);
+    QString productDeleteNote();
+    bool askRenameInRecipes(const QString& oldName, const QString& newName,
+                            const QStringList& dishes);
+    void ProductsTblAfterPost(Table& dataSet);
+
     // The estimate.
     void Button1Click();
+    // The report box, fresh or drawn up for another dish or number of
+    // persons (ReportState.cpp); a saved estimate named in the status bar.
+    void watchReport();
+    QString currentDishName();
+    void markReportFresh(int persons);
+    void checkReportStale();
+    void showReportStale(bool stale);
+    void reportSaved(const QString& path);
 
     std::unique_ptr<Ui::TMainForm> ui;
     QString baseDir_;
     QString TablesDir;
     QString OldDishName;
-    QString refusal_; // why the tables were not opened, when another copy holds them
+    QString OldProductName; // the current product's name as stored
+    QString refusal_;       // why the tables were not opened, when another copy holds them
     QChar decimal_ = u'.';
     QLabel* perPortion_ = nullptr;
     DishMenuWindow* dishMenu_ = nullptr;
     bool placeRestored_ = false;
+    // What the report in the box was drawn up for.
+    bool reportMade_ = false;
+    QString reportDish_;
+    int reportPersons_ = 0;
+    QColor freshText_ = Qt::black;
     // The window's table handlers, listening while the window lives.
     std::vector<EventConnection> listeners_;
 };

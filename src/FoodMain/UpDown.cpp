@@ -33,6 +33,12 @@ void UpDown::setBuddy(QLineEdit* buddy) {
 }
 
 int UpDown::position() const {
+    accepted_ = typedPosition();
+    showAccepted();
+    return accepted_;
+}
+
+int UpDown::typedPosition() const {
     if (!buddy_)
         return accepted_;
     const QString text = buddy_->text().trimmed();
@@ -40,10 +46,7 @@ int UpDown::position() const {
     int n = QLocale::system().toInt(text, &ok);
     if (!ok)
         n = text.toInt(&ok);
-    if (ok && n >= min_ && n <= max_)
-        accepted_ = n;
-    showAccepted();
-    return accepted_;
+    return ok && n >= min_ && n <= max_ ? n : accepted_;
 }
 
 // The field shows the number in use: a typed text that is no number within

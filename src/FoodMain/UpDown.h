@@ -24,6 +24,8 @@ public:
     void setMinimum(int v) { min_ = v; }
     void setMaximum(int v) { max_ = v; }
     int position() const;
+    // The number position() would read now; the field is left as typed.
+    int typedPosition() const;
     void setPosition(int value);
     void step(int delta);
 

@@ -19,6 +19,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QTableView>
@@ -91,6 +92,7 @@ DishMenuWindow::DishMenuWindow(Table& menuTable, const QString& tablesDir, QChar
                             QStringLiteral("Партий"), QStringLiteral("Стоимость, руб")},
                            QStringLiteral("MenuDishesView"), this);
     layout->addWidget(dishesView_, 1);
+    bindPersonsEditing();
     notes_ = new QLabel(this);
     notes_->setObjectName(QStringLiteral("MenuNotes"));
     notes_->setWordWrap(true);
@@ -177,6 +179,13 @@ void DishMenuWindow::fillDishes() {
     dishBox_->setCurrentIndex(at >= 0 ? at : names.isEmpty() ? -1 : 0);
 }
 
+void DishMenuWindow::pickDish(const QString& dish, int persons) {
+    const int at = dishBox_->findText(dish);
+    if (at >= 0)
+        dishBox_->setCurrentIndex(at);
+    persons_->setValue(persons);
+}
+
 void DishMenuWindow::setDecimal(QChar decimal) {
     decimal_ = decimal;
     if (openError_.isEmpty())
@@ -239,6 +248,7 @@ void DishMenuWindow::recompute() {
 
 void DishMenuWindow::showResult(const menu::Result& result) {
     const int keep = dishesView_->currentRow();
+    const QSignalBlocker showing(dishesView_);
     dishesView_->setRowCount(int(result.dishes.size()));
     QStringList notes;
     for (int r = 0; r < int(result.dishes.size()); ++r) {
@@ -248,6 +258,7 @@ void DishMenuWindow::showResult(const menu::Result& result) {
                 d.error.isEmpty() ? QString::number(d.batches) : QString(),
                 d.error.isEmpty() ? doc::money(d.cost, decimal_) : d.error},
                {1, 2, 3});
+        markEditable(r);
         if (!d.error.isEmpty())
             notes << QStringLiteral("%1: %2; блюдо не вошло в список покупок").arg(d.dish, d.error);
     }

@@ -29,6 +29,10 @@ public:
     // Each returns false after showing why in the error box.
     bool addEntry(const QString& dish, int persons);
     bool removeEntry(int row);
+    // The persons of the dish in the menu's row `row` (MenuPersons.cpp).
+    bool setPersons(int row, int persons);
+    // The dish and persons the next line of the menu is added with.
+    void pickDish(const QString& dish, int persons);
     std::vector<menu::Entry> entries();
     // Reads the catalogue anew and shows the figures.
     void recompute();
@@ -48,6 +52,8 @@ private:
     bool ready();
     void fillDishes();
     void showResult(const menu::Result& result);
+    void bindPersonsEditing();
+    void markEditable(int row);
     void askAndSave(const QString& title, const QString& filter, const QString& suffix,
                     bool (DishMenuWindow::*save)(const QString&));
 

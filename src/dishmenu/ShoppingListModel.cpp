@@ -32,7 +32,7 @@ QVariant ShoppingListModel::data(const QModelIndex& index, int role) const {
     case 0:
         return item.product;
     case 1:
-        return catalog::exactNumber(item.quantity, decimal_);
+        return catalog::writtenNumber(item.quantity, decimal_);
     case 2:
         return item.unit;
     case 3:

@@ -25,6 +25,7 @@ struct Grid {
 
 struct Document {
     QString title;
+    QString fileName; // what a file of it is called, without extension
     QList<std::pair<QString, QString>> facts;
     QList<Grid> grids;
     QStringList notes;

@@ -2,6 +2,7 @@
 
 #include "catalog/CsvWriter.h"
 #include "estimate/Formats.h"
+#include "export/Naming.h"
 
 namespace doc {
 
@@ -13,7 +14,8 @@ QStringList shoppingHeaders() {
 Document estimateDocument(const estimate::Builder& estimate, std::int32_t portionsPerBatch,
                           QChar decimal, const std::optional<estimate::PerPortion>& portion) {
     Document d;
-    d.title = QStringLiteral("Смета: ") + estimate.dish();
+    d.title = estimateHeading(estimate.dish(), estimate.persons());
+    d.fileName = estimateFileName(estimate.dish(), estimate.persons());
     d.facts << std::pair(QStringLiteral("Блюдо"), estimate.dish())
             << std::pair(QStringLiteral("Персон"), QString::number(estimate.persons()))
             << std::pair(QStringLiteral("Порций в партии"), QString::number(portionsPerBatch))
@@ -24,7 +26,7 @@ Document estimateDocument(const estimate::Builder& estimate, std::int32_t portio
     grid.headers = shoppingHeaders();
     grid.numericColumns = {1, 3, 4};
     for (const estimate::Line& line : estimate.lines())
-        grid.rows << QStringList{line.product, catalog::exactNumber(line.quantity, decimal),
+        grid.rows << QStringList{line.product, catalog::writtenNumber(line.quantity, decimal),
                                  line.unit, money(line.price, decimal), money(line.cost, decimal)};
     grid.footer = {QStringLiteral("Итого"), QString(), QString(), QString(),
                    money(estimate.total(), decimal)};

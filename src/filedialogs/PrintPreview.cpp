@@ -74,7 +74,7 @@ void showPrintPreview(QWidget* parent, const doc::Document& document, const QStr
                       const QString& objectName) {
     QPrinter printer(QPrinter::HighResolution);
     doc::preparePage(printer);
-    printer.setDocName(document.title);
+    printer.setDocName(document.fileName.isEmpty() ? document.title : document.fileName);
     QPrintPreviewDialog preview(&printer, parent);
     if (!objectName.isEmpty())
         preview.setObjectName(objectName);

@@ -1,0 +1,121 @@
+// A product's name where recipes use it: the ingredient rows name their
+// product by value. Deleting such a product says which dishes use it;
+// renaming one asks whether their rows follow it, in the product's own
+// transaction (the three tables share one).
+#include "FoodMain/FoodMain.h"
+#include "errors/DatabaseError.h"
+#include "kitchen/Definitions.h"
+#include "kitchen/ProductMatch.h"
+
+#include <QCollator>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+using kitchen::product::Name;
+using kitchen::recipe::Dish;
+using kitchen::recipe::Product;
+constexpr int NamedDishes = 10;
+} // namespace
+
+void TMainForm::watchProductNames() {
+    listeners_.push_back(ProductsTbl.AfterScroll.listen([this](Table&) {
+        OldProductName.clear();
+        try {
+            if (ProductsTbl.state() == Table::State::Browse && !ProductsTbl.isEmpty()) {
+                const Value stored = ProductsTbl.storedValue(ProductsTbl.fieldIndex(Name));
+                if (!stored.isNull())
+                    OldProductName = stored.asString();
+            }
+        } catch (const DatabaseError&) {
+            // None read: a rename of this row then asks nothing.
+        }
+    }));
+    listeners_.push_back(
+        ProductsTbl.AfterPost.listen([this](Table& t) { ProductsTblAfterPost(t); }));
+    ProductsSrc->setDeleteNote([this] { return productDeleteNote(); });
+}
+
+// The dishes whose ingredient rows name the product, letter case ignored, in
+// alphabetical order.
+QStringList TMainForm::dishesUsing(const QString& product) {
+    if (product.isEmpty() || !RecipesTbl.isOpen())
+        return {};
+    const int dish = RecipesTbl.fieldIndex(Dish);
+    QStringList dishes;
+    for (const Row& row : RecipesTbl.readMatching(Product, {product}, true)) {
+        const Value name = row.at(size_t(dish));
+        if (!name.isNull() && !dishes.contains(name.asString()))
+            dishes << name.asString();
+    }
+    QCollator order{QLocale(QLocale::Russian, QLocale::Russia)};
+    std::sort(dishes.begin(), dishes.end(), order);
+    return dishes;
+}
+
+// "Блины, Оладьи и ещё 3": up to ten names, then how many more.
+QString TMainForm::dishList(const QStringList& dishes) {
+    QString list = QStringList(dishes.mid(0, NamedDishes)).join(QStringLiteral(", "));
+    if (dishes.size() > NamedDishes)
+        list += QStringLiteral(" и ещё %1").arg(dishes.size() - NamedDishes);
+    return list;
+}
+
+// The rows that find the product now and would find none once it goes.
+QString TMainForm::productDeleteNote() {
+    try {
+        if (ProductsTbl.state() == Table::State::Insert || ProductsTbl.isEmpty())
+            return {};
+        const Value stored = ProductsTbl.storedValue(ProductsTbl.fieldIndex(Name));
+        if (stored.isNull())
+            return {};
+        const QString product = stored.asString();
+        const QStringList dishes = dishesUsing(product);
+        if (dishes.isEmpty())
+            return {};
+        return QStringLiteral("Продукт «%1» входит в рецепты блюд: %2. Их строки с ним "
+                              "останутся и будут отмечены как продукт, которого нет в каталоге.")
+            .arg(product, dishList(dishes));
+    } catch (const DatabaseError&) {
+        return {}; // the question is asked all the same; the delete says what fails
+    }
+}
+
+bool TMainForm::askRenameInRecipes(const QString& oldName, const QString& newName,
+                                   const QStringList& dishes) {
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("Продукт «%1» переименован в «%2». Переименовать его и в "
+                                   "рецептах блюд?")
+                        .arg(oldName, newName),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("ProductRenameQuestion"));
+    box.setInformativeText(QStringLiteral("Его используют блюда: %1. Если нет, их строки "
+                                          "останутся под прежним названием и будут отмечены "
+                                          "как продукт, которого нет в каталоге.")
+                               .arg(dishList(dishes)));
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+// After a product is stored: a new name may take its ingredient rows along,
+// in the product's transaction: the product and its rows are stored, or, when
+// that fails, neither, and the new name stays pending in the product's row.
+void TMainForm::ProductsTblAfterPost(Table&) {
+    const QString newName = ProductsTbl.postedValue(Name).asString();
+    const QString oldName = OldProductName;
+    // Another letter case finds the same rows; and rows that another product
+    // still takes (one stored in another letter case) are not left without one.
+    if (!oldName.isEmpty() && !kitchen::sameProduct(oldName, newName) &&
+        kitchen::findProduct(ProductsTbl, Value(oldName)) < 0) {
+        const QStringList dishes = dishesUsing(oldName);
+        if (!dishes.isEmpty() && askRenameInRecipes(oldName, newName, dishes)) {
+            RecipesTbl.updateWhere(Product, oldName, Product, Value(newName));
+            RecipesTbl.cancel();
+        }
+    }
+    OldProductName = ProductsTbl.postedRowIsCurrent() ? newName : QString();
+}

@@ -1,0 +1,75 @@
+// The report box and what it was drawn up for: once the dish or the persons
+// change after «Посчитать», the report shown is an old one, greyed (its text
+// kept) until the estimate is made again. And where a saved estimate went.
+#include "FoodMain/FoodMain.h"
+#include "errors/DatabaseError.h"
+#include "export/Naming.h"
+#include "kitchen/Definitions.h"
+#include "ui_FoodMain.h"
+
+#include <QDir>
+#include <QStyle>
+
+namespace {
+const char* const Stale = "stale";
+const QColor StaleText(128, 128, 128);
+} // namespace
+
+void TMainForm::watchReport() {
+    ui->Memo1->setProperty(Stale, false);
+    listeners_.push_back(DishesTbl.AfterScroll.listen([this](Table&) { checkReportStale(); }));
+    listeners_.push_back(DishesTbl.AfterPost.listen([this](Table&) { checkReportStale(); }));
+    connect(ui->Edit1, &QLineEdit::textChanged, this, [this] { checkReportStale(); });
+}
+
+QString TMainForm::currentDishName() {
+    try {
+        if (!DishesTbl.isOpen() || DishesTbl.isEmpty())
+            return {};
+        return DishesTbl.fieldByName(kitchen::dish::Name).asString();
+    } catch (const DatabaseError&) {
+        return {}; // no dish, or one not named yet
+    }
+}
+
+void TMainForm::markReportFresh(int persons) {
+    reportDish_ = currentDishName();
+    reportPersons_ = persons;
+    reportMade_ = true;
+    showReportStale(false);
+}
+
+void TMainForm::checkReportStale() {
+    if (!reportMade_ || ui->Memo1->property(Stale).toBool())
+        return;
+    if (currentDishName() != reportDish_ || ui->UpDown1->typedPosition() != reportPersons_)
+        showReportStale(true);
+}
+
+void TMainForm::showReportStale(bool stale) {
+    QPlainTextEdit* memo = ui->Memo1;
+    if (memo->property(Stale).toBool() == stale)
+        return;
+    QPalette palette = memo->palette();
+    if (stale) {
+        freshText_ = palette.color(QPalette::Active, QPalette::Text);
+        palette.setColor(QPalette::Text, StaleText);
+        memo->setToolTip(QStringLiteral("Смета составлена для блюда «%1» %2; блюдо или число "
+                                        "персон с тех пор изменились. Нажмите «Посчитать», "
+                                        "чтобы составить её заново")
+                             .arg(reportDish_, doc::forPersons(reportPersons_)));
+    } else {
+        palette.setColor(QPalette::Text, freshText_);
+        memo->setToolTip(QString());
+    }
+    memo->setPalette(palette);
+    memo->setProperty(Stale, stale);
+    // Style sheets that select on the property see the change.
+    memo->style()->unpolish(memo);
+    memo->style()->polish(memo);
+}
+
+void TMainForm::reportSaved(const QString& path) {
+    ui->StatusBar1->showMessage(QStringLiteral("Смета сохранена в файл ") +
+                                QDir::toNativeSeparators(path));
+}
