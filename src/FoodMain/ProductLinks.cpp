@@ -3,6 +3,7 @@
 #include "dbctrls/DBGridModel.h"
 #include "dbctrls/DataSource.h"
 #include "errors/DatabaseError.h"
+#include "kitchen/Definitions.h"
 #include "kitchen/ProductMatch.h"
 
 ProductLinks::ProductLinks(DataSource* products, Table& recipes, DBGridModel* ingredients,
@@ -23,7 +24,7 @@ void ProductLinks::forget() {
 
 QString ProductLinks::mark(int row) const {
     try {
-        const int field = recipes_.fieldIndex(QStringLiteral("Product"));
+        const int field = recipes_.fieldIndex(kitchen::recipe::Product);
         if (field < 0 || !products_.isOpen())
             return {};
         const Value product = recipes_.rowValue(row, field);
