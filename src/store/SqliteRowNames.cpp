@@ -35,13 +35,18 @@ int SqliteRowStore::updateExactly(int field, const Value& value, int setField,
     const QString& key = schema_.foldedKeys.at(size_t(setField));
     if (!key.isEmpty())
         sets += QStringLiteral(", %1 = ?3").arg(sql::quoted(key));
+    const QString& sort = schema_.sortKeys.at(size_t(setField));
+    if (!sort.isEmpty())
+        sets += QStringLiteral(", %1 = ?4").arg(sql::quoted(sort));
     sql::Statement st(
         *conn_, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?1")
                     .arg(quotedTable_, sets, sql::quoted(schema_.fields.at(size_t(field)).name)));
     st.bind(1, value);
     st.bind(2, newValue);
     if (!key.isEmpty())
-        st.bind(3, newValue.isNull() ? Value() : Value(sql::fold(newValue.asString())));
+        st.bind(3, foldedValue(newValue));
+    if (!sort.isEmpty())
+        st.bind(4, sortValue(newValue));
     cache_.clear();
     return commit(st);
 }
