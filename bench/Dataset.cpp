@@ -2,6 +2,7 @@
 
 #include "FoodMain/FoodMain.h"
 #include "store/Connection.h"
+#include "store/SortKey.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,23 +99,26 @@ void ensure(const QString& base, const DatasetSize& size) {
         rows(st);
         tx.commit();
     };
-    fill(tables + "/Products.db",
-         "INSERT INTO Products (Name, Unit, Price, Energy, Name_key) VALUES (?1, ?2, ?3, ?4, ?5)",
-         [&](auto& st) {
-             const char* units[] = {"л", "мл", "мг", "г", "кг", "шт", "уп"};
-             for (int i = 0; i < size.products; ++i) {
-                 st.reset();
-                 st.bind(1, productName(i));
-                 st.bind(5, sql::fold(productName(i)));
-                 st.bind(2, QString::fromUtf8(units[i % 7]));
-                 st.bind(3, double(1 + rng() % 50000) / 100.0);
-                 st.bind(4, std::int32_t(rng() % 900));
-                 st.run();
-             }
-         });
+    fill(
+        tables + "/Products.db",
+        "INSERT INTO Products (Name, Unit, Price, Energy, Name_key, Name_sort) VALUES (?1, ?2, ?3, "
+        "?4, ?5, ?6)",
+        [&](auto& st) {
+            const char* units[] = {"л", "мл", "мг", "г", "кг", "шт", "уп"};
+            for (int i = 0; i < size.products; ++i) {
+                st.reset();
+                st.bind(1, productName(i));
+                st.bind(5, sql::fold(productName(i)));
+                st.bind(6, sortKey(productName(i)));
+                st.bind(2, QString::fromUtf8(units[i % 7]));
+                st.bind(3, double(1 + rng() % 50000) / 100.0);
+                st.bind(4, std::int32_t(rng() % 900));
+                st.run();
+            }
+        });
     fill(tables + "/Dishes.db",
-         "INSERT INTO Dishes (Name, Portions, Category, Category_key, Name_key) VALUES (?1, ?2, "
-         "?3, ?4, ?5)",
+         "INSERT INTO Dishes (Name, Portions, Category, Category_key, Name_key, Name_sort) VALUES "
+         "(?1, ?2, ?3, ?4, ?5, ?6)",
          [&](auto& st) {
              auto add = [&](const QString& name, int i) {
                  st.reset();
@@ -123,6 +127,7 @@ void ensure(const QString& base, const DatasetSize& size) {
                  st.bind(3, QString::fromUtf8(categories[i % 5]));
                  st.bind(4, sql::fold(QString::fromUtf8(categories[i % 5])));
                  st.bind(5, sql::fold(name));
+                 st.bind(6, sortKey(name));
                  st.run();
              };
              for (int j = 0; j < size.dishes; ++j)

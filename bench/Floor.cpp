@@ -52,12 +52,12 @@ void Floor::startUp(const QString& tablesDir, std::unique_ptr<QMainWindow>& wind
     }
     for (auto [conn, table] :
          {std::pair{f.products_.get(), "Products"}, {f.dishes_.get(), "Dishes"}}) {
-        sql::Statement page(*conn,
-                            QStringLiteral("SELECT * FROM %1 ORDER BY Name LIMIT 40").arg(table));
+        sql::Statement page(
+            *conn, QStringLiteral("SELECT * FROM %1 ORDER BY Name_sort, Name LIMIT 40").arg(table));
         while (page.step()) {
         }
     }
-    sql::Statement first(*f.dishes_, "SELECT Name FROM Dishes ORDER BY Name LIMIT 1");
+    sql::Statement first(*f.dishes_, "SELECT Name FROM Dishes ORDER BY Name_sort, Name LIMIT 1");
     if (first.step()) {
         sql::Statement lines(
             *f.recipes_, "SELECT Product, Count FROM Recipes WHERE Dish_key = ?1 ORDER BY rowid");
@@ -76,7 +76,7 @@ sql::Statement& Floor::prepared(Slot& slot, sql::Connection& conn, const char* t
 }
 
 QStringList Floor::dishNames() {
-    sql::Statement all(*dishes_, "SELECT Name FROM Dishes ORDER BY Name");
+    sql::Statement all(*dishes_, "SELECT Name FROM Dishes ORDER BY Name_sort, Name");
     QStringList names;
     while (all.step())
         names << all.text(0);
@@ -117,8 +117,9 @@ QWidget* Floor::boxView() const {
 }
 
 void Floor::showCategory(const QString& category) {
-    sql::Statement& ids = prepared(
-        categorySt_, *dishes_, "SELECT rowid FROM Dishes WHERE Category_key = ?1 ORDER BY Name");
+    sql::Statement& ids =
+        prepared(categorySt_, *dishes_,
+                 "SELECT rowid FROM Dishes WHERE Category_key = ?1 ORDER BY Name_sort, Name");
     ids.bind(1, sql::fold(category));
     std::vector<sqlite3_int64> view;
     while (ids.step())
@@ -158,9 +159,9 @@ QStringList Floor::estimate(const QString& name) {
         prepared(linesSt_, *recipes_,
                  "SELECT Product, Count FROM Recipes WHERE Dish_key = ?1 ORDER BY rowid");
     lines.bind(1, sql::fold(dishName));
-    sql::Statement& product = prepared(
-        productSt_, *products_,
-        "SELECT Name, Unit, Price FROM Products WHERE Name_key = ?1 ORDER BY Name LIMIT 1");
+    sql::Statement& product = prepared(productSt_, *products_,
+                                       "SELECT Name, Unit, Price FROM Products WHERE Name_key = ?1 "
+                                       "ORDER BY Name_sort, Name LIMIT 1");
     estimate::Ticks total = 0;
     while (lines.step()) {
         product.reset();

@@ -168,7 +168,7 @@ measure::Stats openMenu(const QString& tablesDir, int reps) {
 
 measure::Stats openMenuFloor(const QString& tablesDir, int reps) {
     sql::Connection dishes(tablesDir + "/Dishes.db", sql::Connection::Mode::OpenExisting);
-    sql::Statement names(dishes, "SELECT Name FROM Dishes ORDER BY Name");
+    sql::Statement names(dishes, "SELECT Name FROM Dishes ORDER BY Name_sort, Name");
     std::unique_ptr<QWidget> window;
     return measure::timeMs(
         reps,

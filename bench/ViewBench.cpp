@@ -4,6 +4,7 @@
 #include "dbctrls/DBGrid.h"
 #include "dbctrls/DBLookupComboBox.h"
 #include "store/Connection.h"
+#include "store/SortKey.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -38,7 +39,7 @@ void showPage(TMainForm& form, int page) {
 
 QStringList productNames(const QString& tablesDir) {
     sql::Connection conn(tablesDir + "/Products.db", sql::Connection::Mode::OpenExisting);
-    sql::Statement all(conn, "SELECT Name FROM Products ORDER BY Name");
+    sql::Statement all(conn, "SELECT Name FROM Products ORDER BY Name_sort, Name");
     QStringList names;
     while (all.step())
         names << all.text(0);
@@ -154,11 +155,11 @@ measure::Stats typeAheadFloor(const QString& tablesDir, int reps) {
     QHash<QString, int> rowOf;
     for (int r = 0; r < names.size(); ++r)
         rowOf.insert(names[r], r);
-    sql::Statement first(conn, "SELECT Name FROM Products WHERE Name_key >= ?1 AND "
-                               "Name_key < ?2 ORDER BY Name_key LIMIT 1");
+    sql::Statement first(conn, "SELECT Name FROM Products WHERE Name_sort >= ?1 AND "
+                               "Name_sort < ?2 ORDER BY Name_sort, Name LIMIT 1");
     static constexpr char32_t highest = 0x10FFFF;
     return measure::timeMs(reps, [&](int i) {
-        const QString low = sql::fold(letters.mid(i % letters.size(), 1));
+        const QString low = sortKey(letters.mid(i % letters.size(), 1));
         first.reset();
         first.bind(1, low);
         first.bind(2, low + QString::fromUcs4(&highest, 1));
@@ -193,8 +194,8 @@ measure::Stats gridWalkFloor(TMainForm& form, const QString& tablesDir, int step
     std::vector<QStringList> rows;
     {
         sql::Connection conn(tablesDir + "/Products.db", sql::Connection::Mode::OpenExisting);
-        sql::Statement all(
-            conn, QStringLiteral("SELECT %1 FROM Products ORDER BY Name").arg(columns.join(',')));
+        sql::Statement all(conn, QStringLiteral("SELECT %1 FROM Products ORDER BY Name_sort, Name")
+                                     .arg(columns.join(',')));
         while (all.step()) {
             QStringList row;
             for (int c = 0; c < columns.size(); ++c)

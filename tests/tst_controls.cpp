@@ -371,6 +371,73 @@ private slots:
         QCOMPARE(w->form->RecipesTbl.state(), Table::State::Edit);
     }
 
+    // Products and dishes go in the alphabet's order, whatever order they were
+    // typed in and whatever the user's locale: letter case ignored, ё beside е,
+    // digits first; the product selector lists them so and its typing finds
+    // the first in that order.
+    void alphabeticalOrder_data() {
+        QTest::addColumn<QStringList>("typedIn");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("ё beside е") << QStringList{"Мука", "Мёд", "Мел", "Масло"}
+                                    << QStringList{"Масло", "Мёд", "Мел", "Мука"} << "ме"
+                                    << "Мёд";
+        QTest::newRow("Свёкла before Свинина") << QStringList{"Свинина", "Свёкла", "Сахар"}
+                                               << QStringList{"Сахар", "Свёкла", "Свинина"} << "свё"
+                                               << "Свёкла";
+        QTest::newRow("Ё beside Е") << QStringList{"Жир", "Ёрш", "Ель", "Еда"}
+                                    << QStringList{"Еда", "Ель", "Ёрш", "Жир"} << "ЁР"
+                                    << "Ёрш";
+        QTest::newRow("letter case ignored")
+            << QStringList{"яблоко", "Вишня", "банан", "Апельсин"}
+            << QStringList{"Апельсин", "банан", "Вишня", "яблоко"} << "я"
+            << "яблоко";
+        QTest::newRow("digits first, then Latin, then Cyrillic")
+            << QStringList{"Моцарелла", "Mozzarella", "7 злаков", "10 яиц"}
+            << QStringList{"10 яиц", "7 злаков", "Mozzarella", "Моцарелла"} << "мо"
+            << "Моцарелла";
+    }
+
+    void alphabeticalOrder() {
+        QFETCH(QStringList, typedIn);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        for (const QString& name : typedIn) {
+            addProduct(*w->form, name, "кг", 1);
+            addDish(*w->form, name, 1, "первое");
+        }
+        const auto shown = [this](const char* grid) {
+            QStringList names;
+            for (int r = 0; r < w->grid(grid)->model()->rowCount(); ++r)
+                names << cell(w->grid(grid), r, 0);
+            return names;
+        };
+        auto* lookup = w->get<DBLookupComboBox>("DBLookupComboBox1");
+        const auto items = [&] {
+            QStringList names;
+            for (int i = 0; i < lookup->count(); ++i)
+                names << lookup->itemText(i);
+            return names;
+        };
+        QCOMPARE(shown("DBGrid1"), listed);
+        QCOMPARE(shown("DBGrid2"), listed);
+        QCOMPARE(items(), listed);
+
+        w->reopen(); // as the file gives them
+        lookup = w->get<DBLookupComboBox>("DBLookupComboBox1");
+        productsPage();
+        QCOMPARE(shown("DBGrid1"), listed);
+        QCOMPARE(shown("DBGrid2"), listed);
+        QCOMPARE(items(), listed);
+        w->get<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        lookup->setFocus();
+        typeText(typed);
+        QCOMPARE(lookup->currentText(), found);
+        QCOMPARE(w->form->RecipesTbl.fieldByName(kitchen::recipe::Product).asString(), found);
+    }
+
     void lookupOnUnknownProductShowsNothing() {
         addProduct(*w->form, "Мука", "кг", 1);
         addProduct(*w->form, "Соль", "г", 1);

@@ -297,7 +297,7 @@ private slots:
                      QString("Строки ингредиентов останутся у блюда «%1»: его название "
                              "отличается только регистром букв, и строки у них общие.")
                          .arg(other));
-            QStringList left{"Борщ", "Суп", "Щи", "суп"}; // in the key's order
+            QStringList left{"Борщ", "Суп", "суп", "Щи"}; // in the alphabet's order
             left.removeOne(dish);
             QCOMPARE(storedDishes(dir), left);
         } else {
@@ -315,7 +315,7 @@ private slots:
             w->activate();
             QCOMPARE(f().DishesTbl.state(), Table::State::Edit);
             QCOMPARE(f().oldDishName(), dish);
-            QCOMPARE(storedDishes(dir), QStringList({"Борщ", "Суп", "Щи", "суп"}));
+            QCOMPARE(storedDishes(dir), QStringList({"Борщ", "Суп", "суп", "Щи"}));
             clickNav("DBNavigator1", DBNavigator::Button::Cancel);
         }
         // Every row stays, and the dish that remains shows them all.

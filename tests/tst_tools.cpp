@@ -200,6 +200,88 @@ private slots:
         QCOMPARE(shell(file("Products"), "PRAGMA integrity_check;"), QString("ok"));
     }
 
+    // The sort keys are derived anew after a tool wrote, as the folded keys
+    // are: the grids show the alphabet's order, and a tool ordering by the
+    // key gets it from the key's index.
+    void sortKeysFollowOtherTools() {
+        w = std::make_unique<Window>();
+        addProduct(f(), "Свинина", "кг", 300);
+        addProduct(f(), "Мука", "кг", 30);
+        addDish(f(), "Щи", 4, "первое");
+        w->form.reset();
+        QCOMPARE(shell(file("Products"),
+                       "INSERT INTO Products (Name, Unit, Price) VALUES ('Свёкла', 'кг', 40), "
+                       "('молоко', 'л', 90), ('Молоко', 'л', 95);"
+                       "UPDATE Products SET Name = 'Мёд' WHERE Name = 'Мука';"),
+                 QString());
+        QCOMPARE(shell(file("Dishes"), "INSERT INTO Dishes (Name, Portions, Category) VALUES "
+                                       "('ёжики', 2, 'второе'), ('Ежевичный морс', 3, 'напиток');"
+                                       "UPDATE Dishes SET Name = 'Борщ' WHERE Name = 'Щи';"),
+                 QString());
+
+        BoxAnswerer box("OK");
+        w->open();
+        QCOMPARE(box.count(), 0);
+        const QStringList products{"Мёд", "Молоко", "молоко", "Свёкла", "Свинина"};
+        const QStringList dishes{"Борщ", "Ежевичный морс", "ёжики"};
+        QCOMPARE(column(f().ProductsTbl, "Name"), products);
+        QCOMPARE(column(f().DishesTbl, "Name"), dishes);
+        w->form.reset();
+
+        QCOMPARE(shell(file("Products"), "SELECT Name || '/' || Name_sort FROM Products ORDER BY "
+                                         "rowid;"),
+                 QString("Свинина/свинина\nМёд/мед\nСвёкла/свекла\nмолоко/молоко\nМолоко/молоко"));
+        for (const auto& [table, names] :
+             {std::pair{QString("Products"), products}, std::pair{QString("Dishes"), dishes}}) {
+            const QString ordered = "SELECT Name FROM " + table + " ORDER BY Name_sort, Name;";
+            QCOMPARE(shell(file(table), ordered), names.join('\n'));
+            const QString plan = shell(file(table), "EXPLAIN QUERY PLAN " + ordered);
+            QVERIFY2(plan.contains(table + "_Name_sort") && !plan.contains("TEMP B-TREE"),
+                     qPrintable(plan));
+            QCOMPARE(shell(file(table), "SELECT count(*) FROM StaleKeys;"), QString("0"));
+        }
+    }
+
+    // Files made before the tables were ordered alphabetically gain the sort
+    // keys on open, and the folded keys' indexes end in the new order.
+    void fileWithoutSortKeysIsBroughtUp() {
+        w = std::make_unique<Window>();
+        w->form.reset();
+        QCOMPARE(shell(file("Products"),
+                       "DROP TRIGGER Products_Name_sort_insert; DROP TRIGGER "
+                       "Products_Name_sort_update; DROP INDEX Products_Name_sort;"
+                       "DROP INDEX Products_Name_key;"
+                       "CREATE INDEX Products_Name_key ON Products (Name_key, Name);"
+                       "ALTER TABLE Products DROP COLUMN Name_sort;"
+                       "INSERT INTO Products VALUES ('Свинина', 'кг', 300, NULL, 'свинина'), "
+                       "('Свёкла', 'кг', 40, NULL, 'свёкла');"),
+                 QString());
+        QCOMPARE(shell(file("Dishes"),
+                       "DROP TRIGGER Dishes_Name_sort_insert; DROP TRIGGER "
+                       "Dishes_Name_sort_update; DROP INDEX Dishes_Name_sort;"
+                       "DROP INDEX Dishes_Name_key; DROP INDEX Dishes_Category_key;"
+                       "CREATE INDEX Dishes_Name_key ON Dishes (Name_key, Name);"
+                       "CREATE INDEX Dishes_Category_key ON Dishes (Category_key, Name);"
+                       "ALTER TABLE Dishes DROP COLUMN Name_sort;"
+                       "INSERT INTO Dishes VALUES ('Щи', 4, 'первое', 'щи', 'первое'), "
+                       "('Ёжики', 2, 'второе', 'ёжики', 'второе'), "
+                       "('Жаркое', 2, 'второе', 'жаркое', 'второе');"),
+                 QString());
+
+        BoxAnswerer box("OK");
+        w->open();
+        QCOMPARE(box.count(), 0);
+        QCOMPARE(column(f().ProductsTbl, "Name"), QStringList({"Свёкла", "Свинина"}));
+        QCOMPARE(column(f().DishesTbl, "Name"), QStringList({"Ёжики", "Жаркое", "Щи"}));
+        QCOMPARE(filteredDishes("второе"), QStringList({"Ёжики", "Жаркое"}));
+        w->form.reset();
+        QCOMPARE(shell(file("Dishes"), "SELECT group_concat(name) FROM "
+                                       "pragma_index_info('Dishes_Category_key');"),
+                 QString("Category_key,Name_sort,Name"));
+        for (const QString& t : tableNames)
+            QCOMPARE(shell(file(t), "PRAGMA integrity_check;"), QString("ok"));
+    }
+
     void earlierFormIsBroughtOver_data() {
         QTest::addColumn<bool>("locked");
         QTest::newRow("writable") << false;

@@ -1,6 +1,7 @@
 // Closing the window with changes pending.
 #include "FoodMain/FoodMain.h"
 #include "boxes/ErrorBox.h"
+#include "kitchen/Definitions.h"
 #include "ui_FoodMain.h"
 
 #include <QCloseEvent>
@@ -10,8 +11,8 @@
 
 namespace {
 
-QString text(Table& table, const char* field) {
-    const int f = table.fieldIndex(QString::fromLatin1(field));
+QString text(Table& table, const QString& field) {
+    const int f = table.fieldIndex(field);
     const Value v = f >= 0 ? table.value(f) : Value();
     return v.isNull() ? QString() : v.asString();
 }
@@ -25,14 +26,14 @@ QString quotedName(const QString& name) {
 QString TMainForm::describePending(Table& table) {
     const bool inserting = table.state() == Table::State::Insert;
     if (&table == &ProductsTbl) {
-        const QString name = text(table, "Name");
+        const QString name = text(table, kitchen::product::Name);
         if (name.isEmpty())
             return QStringLiteral("новый продукт без названия");
         return (inserting ? QStringLiteral("новый продукт ") : QStringLiteral("продукт ")) +
                quotedName(name);
     }
     if (&table == &DishesTbl) {
-        const QString name = text(table, "Name");
+        const QString name = text(table, kitchen::dish::Name);
         if (inserting)
             return name.isEmpty() ? QStringLiteral("новое блюдо без названия")
                                   : QStringLiteral("новое блюдо ") + quotedName(name);
@@ -41,8 +42,8 @@ QString TMainForm::describePending(Table& table) {
                 .arg(quotedName(OldDishName), quotedName(name));
         return QStringLiteral("блюдо ") + quotedName(name);
     }
-    const QString product = text(table, "Product");
-    const QString dish = text(table, "Dish");
+    const QString product = text(table, kitchen::recipe::Product);
+    const QString dish = text(table, kitchen::recipe::Dish);
     return (product.isEmpty() ? QStringLiteral("ингредиент без продукта")
                               : QStringLiteral("ингредиент ") + quotedName(product)) +
            (dish.isEmpty() ? QString() : QStringLiteral(" блюда ") + quotedName(dish));

@@ -5,10 +5,11 @@
 #include "FoodMain/FoodMain.h"
 #include "dishmenu/MenuTable.h"
 #include "errors/DatabaseError.h"
+#include "kitchen/Definitions.h"
 
 namespace {
-const QString Name = QStringLiteral("Name");
-const QString Dish = QStringLiteral("Dish");
+using kitchen::dish::Name;
+using kitchen::recipe::Dish;
 } // namespace
 
 // The menu's lines change in the dishes' transactions: the file is attached
@@ -51,13 +52,13 @@ void TMainForm::refuseSharedRename(const QString& oldName, const QString& newNam
 void TMainForm::renameMenuLines(const QString& oldName, const QString& newName) {
     Table& menu = tables_->MenuTbl;
     if (menu.isOpen())
-        menu.updateExactly(Dish, Value(oldName), Dish, Value(newName));
+        menu.updateExactly(menu::line::Dish, Value(oldName), menu::line::Dish, Value(newName));
 }
 
 void TMainForm::removeMenuLines(const QString& dish) {
     Table& menu = tables_->MenuTbl;
     if (menu.isOpen() && !dish.isEmpty())
-        menu.removeExactly(Dish, Value(dish));
+        menu.removeExactly(menu::line::Dish, Value(dish));
 }
 
 // What deleting the current dish takes besides its row, for the delete question.
@@ -75,7 +76,7 @@ QString TMainForm::dishDeleteNote() {
                                     "отличается только регистром букв, и строки у них общие.")
                          .arg(*DishesTbl.caseTwin(Name, dish, Value(dish)));
         Table& menu = tables_->MenuTbl;
-        if (menu.isOpen() && menu.holds(Dish, Value(dish)))
+        if (menu.isOpen() && menu.holds(menu::line::Dish, Value(dish)))
             notes << QStringLiteral("Блюдо стоит в меню блюд; его строки в меню будут удалены.");
     } catch (const DatabaseError&) {
         // The question is asked all the same; the delete says what fails.

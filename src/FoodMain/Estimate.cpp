@@ -1,5 +1,6 @@
 // The estimate: what to buy for the current dish and what it costs.
 #include "FoodMain/FoodMain.h"
+#include "kitchen/Definitions.h"
 #include "kitchen/DishLines.h"
 #include "kitchen/TableRows.h"
 #include "ui_FoodMain.h"
@@ -52,7 +53,7 @@ private:
 
 void TMainForm::Button1Click() {
     NoFigures figures([this](const kitchen::DishLines* lines) { showPerPortion(lines); });
-    const std::int32_t Portions = DishesTbl.fieldByName(QStringLiteral("Portions")).asInt();
+    const std::int32_t Portions = DishesTbl.fieldByName(kitchen::dish::Portions).asInt();
     const std::int32_t Persons = static_cast<std::int16_t>(ui->UpDown1->position());
     kitchen::DishLines estimate(Portions, Persons, decimal_);
 

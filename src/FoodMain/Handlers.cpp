@@ -1,11 +1,12 @@
 // The handlers that keep the dishes, their ingredient rows and the selectors in step.
 #include "FoodMain/FoodMain.h"
 #include "errors/DatabaseError.h"
+#include "kitchen/Definitions.h"
 #include "ui_FoodMain.h"
 
 namespace {
-const QString Name = QStringLiteral("Name");
-const QString Dish = QStringLiteral("Dish");
+using kitchen::dish::Name;
+using kitchen::recipe::Dish;
 } // namespace
 
 // Another dish became current: record its name and show its ingredients.
@@ -32,7 +33,7 @@ void TMainForm::FilterRecipes() {
 void TMainForm::ComboBox1Change() {
     try {
         DishesTbl.setFiltered(false);
-        DishesTbl.setFilter(QStringLiteral("Category"), ui->ComboBox1->currentText());
+        DishesTbl.setFilter(kitchen::dish::Category, ui->ComboBox1->currentText());
         DishesTbl.setFiltered(ui->ComboBox1->currentIndex() > 0);
     } catch (const std::exception&) {
         if (!DishesTbl.filtered())
@@ -50,7 +51,7 @@ void TMainForm::storePick(QComboBox* box, Table& table, const QString& field) {
 }
 
 void TMainForm::ComboBox2Change() {
-    storePick(ui->ComboBox2, DishesTbl, QStringLiteral("Category"));
+    storePick(ui->ComboBox2, DishesTbl, kitchen::dish::Category);
 }
 
 void TMainForm::ProductsTblAfterScroll(Table&) {
@@ -60,7 +61,7 @@ void TMainForm::ProductsTblAfterScroll(Table&) {
 }
 
 void TMainForm::ComboBox3Change() {
-    storePick(ui->ComboBox3, ProductsTbl, QStringLiteral("Unit"));
+    storePick(ui->ComboBox3, ProductsTbl, kitchen::product::Unit);
 }
 
 // A new ingredient row belongs to the current dish, under the name the dish is

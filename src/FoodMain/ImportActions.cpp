@@ -19,10 +19,10 @@ using namespace catalog;
 
 namespace {
 
-const QString Name = QStringLiteral("Name");
-const QString Unit = QStringLiteral("Unit");
-const QString Price = QStringLiteral("Price");
-const QString Energy = QStringLiteral("Energy");
+using kitchen::product::Energy;
+using kitchen::product::Name;
+using kitchen::product::Price;
+using kitchen::product::Unit;
 
 // The fields of a product in the products table; Energy may be missing.
 struct ProductFields {
@@ -114,7 +114,9 @@ void TMainForm::addCatalogActions(QMenu* file) {
     dish->setObjectName(QStringLiteral("ExportDishAction"));
     connect(dish, &QAction::triggered, this, [this, askAndWrite] {
         Value name;
-        if (!guarded([&] { name = DishesTbl.storedValue(DishesTbl.fieldByName(Name).index()); }))
+        if (!guarded([&] {
+                name = DishesTbl.storedValue(DishesTbl.fieldByName(kitchen::dish::Name).index());
+            }))
             return;
         if (name.isNull()) {
             showErrorBox(QStringLiteral("Нет блюда для экспорта: выберите блюдо в списке"));
@@ -155,14 +157,14 @@ bool TMainForm::importProductsCsv(const QString& path) {
         fields.emplace(ProductsTbl);
         rules.nameSize = ProductsTbl.fieldDef(fields->name).size;
         // The file's values are taken as the grid takes them.
-        const auto ruleOf = [this](const char* field) -> std::optional<EntryRule> {
-            if (const EntryRule* rule = ProductsTbl.entryRules().find(QString::fromLatin1(field)))
+        const auto ruleOf = [this](const QString& field) -> std::optional<EntryRule> {
+            if (const EntryRule* rule = ProductsTbl.entryRules().find(field))
                 return *rule;
             return std::nullopt;
         };
-        rules.name = ruleOf("Name");
-        rules.price = ruleOf("Price");
-        rules.energy = ruleOf("Energy");
+        rules.name = ruleOf(Name);
+        rules.price = ruleOf(Price);
+        rules.energy = ruleOf(Energy);
         const int rows = ProductsTbl.rowCount();
         stored.reserve(size_t(rows));
         storedRows.reserve(size_t(rows));
@@ -250,9 +252,9 @@ bool TMainForm::exportDishCsv(const QString& path) {
     const bool read = guarded([&] {
         DishesTbl.checkBrowseMode();
         RecipesTbl.checkBrowseMode();
-        const QString dish = DishesTbl.fieldByName(Name).asString();
-        const Value portions = DishesTbl.fieldByName(QStringLiteral("Portions")).value();
-        const Value category = DishesTbl.fieldByName(QStringLiteral("Category")).value();
+        const QString dish = DishesTbl.fieldByName(kitchen::dish::Name).asString();
+        const Value portions = DishesTbl.fieldByName(kitchen::dish::Portions).value();
+        const Value category = DishesTbl.fieldByName(kitchen::dish::Category).value();
         document.title = QStringLiteral("Рецепт: ") + dish;
         document.facts << std::pair(QStringLiteral("Блюдо"), dish)
                        << std::pair(QStringLiteral("Порции"),
@@ -262,8 +264,8 @@ bool TMainForm::exportDishCsv(const QString& path) {
         doc::Grid grid;
         grid.headers = {QStringLiteral("Продукт"), QStringLiteral("Количество"),
                         QStringLiteral("Ед.")};
-        const int product = RecipesTbl.fieldByName(QStringLiteral("Product")).index();
-        const int count = RecipesTbl.fieldByName(QStringLiteral("Count")).index();
+        const int product = RecipesTbl.fieldByName(kitchen::recipe::Product).index();
+        const int count = RecipesTbl.fieldByName(kitchen::recipe::Count).index();
         const int unit = ProductsTbl.fieldByName(Unit).index();
         for (int r = 0; r < RecipesTbl.rowCount(); ++r) {
             const Value p = RecipesTbl.rowValue(r, product);

@@ -6,6 +6,7 @@
 #include "dbctrls/DBGridModel.h"
 #include "estimate/PerPortion.h"
 #include "export/EstimateDocument.h"
+#include "kitchen/Definitions.h"
 #include "ui_FoodMain.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ protected:
         auto* help = static_cast<QHelpEvent*>(event);
         const int section = grid_->horizontalHeader()->logicalIndexAt(help->pos());
         if (section >= 0 && section < grid_->gridModel()->columnCount() &&
-            grid_->gridModel()->column(section).field == u"Energy") {
+            grid_->gridModel()->column(section).field == kitchen::product::Energy) {
             QToolTip::showText(help->globalPos(), energyTip, grid_->horizontalHeader());
             return true;
         }

@@ -198,8 +198,8 @@ bool DishMenuWindow::addEntry(const QString& dish, int persons) {
     const bool stored = guarded([&] {
         try {
             menuTbl_.append();
-            menuTbl_.fieldByName(QStringLiteral("Dish")).setValue(Value(dish));
-            menuTbl_.fieldByName(QStringLiteral("Persons")).setValue(Value(std::int32_t(persons)));
+            menuTbl_.fieldByName(menu::line::Dish).setValue(Value(dish));
+            menuTbl_.fieldByName(menu::line::Persons).setValue(Value(std::int32_t(persons)));
             menuTbl_.post();
         } catch (...) {
             menuTbl_.cancel();
@@ -227,8 +227,8 @@ std::vector<menu::Entry> DishMenuWindow::entries() {
     std::vector<menu::Entry> out;
     if (!menuTbl_.isOpen())
         return out;
-    const int dish = menuTbl_.fieldIndex(QStringLiteral("Dish"));
-    const int persons = menuTbl_.fieldIndex(QStringLiteral("Persons"));
+    const int dish = menuTbl_.fieldIndex(menu::line::Dish);
+    const int persons = menuTbl_.fieldIndex(menu::line::Persons);
     for (int r = 0; r < menuTbl_.rowCount(); ++r)
         out.push_back(
             {menuTbl_.rowValue(r, dish).asString(), menuTbl_.rowValue(r, persons).asInt()});

@@ -6,8 +6,8 @@ namespace menu {
 
 void defineTable(Table& table, const QString& tablesDir) {
     table.setTablePath(tablesDir + QStringLiteral("/Menu"));
-    table.fieldDefs() = {{QStringLiteral("Dish"), FieldType::String, 32, true},
-                         {QStringLiteral("Persons"), FieldType::Integer, 0, true}};
+    table.fieldDefs() = {{line::Dish, FieldType::String, 32, true},
+                         {line::Persons, FieldType::Integer, 0, true}};
     table.indexDefs().clear(); // no key: the menu keeps the order it was listed in
 }
 

@@ -4,6 +4,7 @@
 #include "errors/DatabaseError.h"
 #include "estimate/Report.h"
 #include "export/EstimateDocument.h"
+#include "kitchen/Definitions.h"
 #include "kitchen/StoredDishes.h"
 
 #include <QHash>
@@ -23,18 +24,18 @@ void Catalogue::open() {
     // The views are never shown, only read at once: each stays filtered to
     // nothing, so that opening reads no ids.
     products_.setFiltered(true);
-    products_.setFilter(QStringLiteral("Name"), QString());
+    products_.setFilter(kitchen::product::Name, QString());
     dishes_.setFiltered(true);
-    dishes_.setFilter(QStringLiteral("Name"), QString());
+    dishes_.setFilter(kitchen::dish::Name, QString());
     recipes_.setFiltered(true);
-    recipes_.setFilter(QStringLiteral("Dish"), QString());
+    recipes_.setFilter(kitchen::recipe::Dish, QString());
     for (Table* t : {&products_, &dishes_, &recipes_})
         t->open();
 }
 
 QStringList Catalogue::dishNames() {
     QStringList names;
-    const std::vector<Value> stored = dishes_.readColumn(QStringLiteral("Name"));
+    const std::vector<Value> stored = dishes_.readColumn(kitchen::dish::Name);
     names.reserve(qsizetype(stored.size()));
     for (const Value& name : stored)
         names << name.asString();

@@ -9,6 +9,9 @@ constexpr int Folded = int(IndexOption::CaseInsensitive);
 // with it ignored: the program refuses a new twin; the file keeps no such
 // rule, so a pair stored before still opens.
 constexpr int Distinct = Folded | int(IndexOption::Unique);
+// The grids, the product selector's list and its typing go in the alphabet's
+// order: letter case ignored, ё beside е (store/SortKey.h).
+constexpr int Alphabetical = int(IndexOption::Alphabetical);
 } // namespace
 
 const QStringList& units() {
@@ -33,7 +36,9 @@ std::vector<FieldDef> productFields() {
 }
 
 std::vector<IndexDef> productIndexes() {
-    return {{QString(), product::Name, Key}, {QString(), product::Name, Distinct}};
+    return {{QString(), product::Name, Key},
+            {QString(), product::Name, Distinct},
+            {QString(), product::Name, Alphabetical}};
 }
 
 std::vector<FieldDef> dishFields() {
@@ -45,6 +50,7 @@ std::vector<FieldDef> dishFields() {
 std::vector<IndexDef> dishIndexes() {
     return {{QString(), dish::Name, Key},
             {QString(), dish::Name, Distinct},
+            {QString(), dish::Name, Alphabetical},
             {QString(), dish::Category, Folded}};
 }
 

@@ -40,8 +40,9 @@ const QStringList& units();
 const QStringList& categories();
 
 // What each table is made of when it is created: its fields in order, its
-// unique key over Name where it has one, and the fields searched with letter
-// case ignored (the estimate's product look-up and the selector's typing, the
+// unique key over Name where it has one, its order (Name in the alphabet's
+// order for products and dishes; Recipes keeps insertion), and the fields
+// searched with letter case ignored (the estimate's product look-up and the selector's typing, the
 // category filter, a dish's ingredient rows).
 std::vector<FieldDef> productFields();
 std::vector<IndexDef> productIndexes();

@@ -1,12 +1,9 @@
 #include "kitchen/ProductMatch.h"
 
+#include "kitchen/Definitions.h"
 #include "store/CaseFold.h"
 
 namespace kitchen {
-
-namespace {
-const QString nameField = QStringLiteral("Name");
-}
 
 QString productKey(const QString& name) {
     return caseFold(name);
@@ -17,11 +14,11 @@ bool sameProduct(const QString& a, const QString& b) {
 }
 
 int findProduct(Table& products, const Value& name) {
-    return products.findRow(nameField, name, true);
+    return products.findRow(product::Name, name, true);
 }
 
 bool locateProduct(Table& products, const Value& name) {
-    return products.locate(nameField, name, true);
+    return products.locate(product::Name, name, true);
 }
 
 } // namespace kitchen

@@ -1,6 +1,7 @@
 #include "kitchen/StoredDishes.h"
 
 #include "errors/DatabaseError.h"
+#include "kitchen/Definitions.h"
 #include "kitchen/ProductMatch.h"
 #include "store/CaseFold.h"
 
@@ -8,34 +9,31 @@
 
 namespace kitchen {
 
-namespace {
-const QString nameField = QStringLiteral("Name");
-}
-
 StoredDishes::StoredDishes(Table& dishes, Table& recipes, Table& products,
                            const QStringList& dishNames) {
-    portionsField_ = dishes.fieldByName(QStringLiteral("Portions")).index();
-    const int dishName = dishes.fieldByName(nameField).index();
-    for (Row& row : dishes.readMatching(nameField, dishNames, false)) {
+    portionsField_ = dishes.fieldByName(dish::Portions).index();
+    const int dishName = dishes.fieldByName(dish::Name).index();
+    for (Row& row : dishes.readMatching(dish::Name, dishNames, false)) {
         const Value& name = row[size_t(dishName)];
         if (!name.isNull() && !dishes_.contains(name.asString()))
             dishes_.insert(name.asString(), std::move(row));
     }
-    const int dish = recipes.fieldByName(QStringLiteral("Dish")).index();
-    const int product = recipes.fieldByName(QStringLiteral("Product")).index();
-    const int count = recipes.fieldByName(QStringLiteral("Count")).index();
+    const int dishField = recipes.fieldByName(recipe::Dish).index();
+    const int productField = recipes.fieldByName(recipe::Product).index();
+    const int countField = recipes.fieldByName(recipe::Count).index();
     QSet<QString> wanted;
-    for (const Row& row : recipes.readMatching(QStringLiteral("Dish"), dishNames, true)) {
-        const Value& p = row[size_t(product)];
-        ingredients_[caseFold(row[size_t(dish)].asString())].push_back({p, row[size_t(count)]});
+    for (const Row& row : recipes.readMatching(recipe::Dish, dishNames, true)) {
+        const Value& p = row[size_t(productField)];
+        ingredients_[caseFold(row[size_t(dishField)].asString())].push_back(
+            {p, row[size_t(countField)]});
         if (!p.isNull())
             wanted.insert(p.asString());
     }
-    nameField_ = products.fieldByName(nameField).index();
-    unitField_ = products.fieldByName(QStringLiteral("Unit")).index();
-    priceField_ = products.fieldByName(QStringLiteral("Price")).index();
-    energyField_ = products.fieldIndex(QStringLiteral("Energy"));
-    for (Row& row : products.readMatching(nameField, wanted.values(), true)) {
+    nameField_ = products.fieldByName(product::Name).index();
+    unitField_ = products.fieldByName(product::Unit).index();
+    priceField_ = products.fieldByName(product::Price).index();
+    energyField_ = products.fieldIndex(product::Energy);
+    for (Row& row : products.readMatching(product::Name, wanted.values(), true)) {
         const Value& name = row[size_t(nameField_)];
         if (name.isNull())
             continue;

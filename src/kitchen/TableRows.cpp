@@ -1,12 +1,11 @@
 #include "kitchen/TableRows.h"
 
+#include "kitchen/Definitions.h"
 #include "kitchen/ProductMatch.h"
 
 namespace kitchen {
 
 namespace {
-
-const QString nameField = QStringLiteral("Name");
 
 QString textOf(const Value& v) {
     return v.isNull() ? QString() : v.asString();
@@ -14,13 +13,12 @@ QString textOf(const Value& v) {
 
 // The product at a displayed row of the products table.
 Product productAt(Table& products, int row) {
-    const int energy = products.fieldIndex(QStringLiteral("Energy"));
+    const int energy = products.fieldIndex(product::Energy);
     const Value e = energy < 0 ? Value() : products.rowValue(row, energy);
     Product p;
-    p.name = products.rowValue(row, products.fieldByName(nameField).index()).asString();
-    p.unit = textOf(products.rowValue(row, products.fieldByName(QStringLiteral("Unit")).index()));
-    p.price =
-        products.rowValue(row, products.fieldByName(QStringLiteral("Price")).index()).asDouble();
+    p.name = products.rowValue(row, products.fieldByName(product::Name).index()).asString();
+    p.unit = textOf(products.rowValue(row, products.fieldByName(product::Unit).index()));
+    p.price = products.rowValue(row, products.fieldByName(product::Price).index()).asDouble();
     p.energy = e.isNull() ? std::nullopt : std::optional(e.asInt());
     return p;
 }
@@ -31,11 +29,11 @@ ViewRows::ViewRows(Table& dishes, Table& recipes, Table& products)
     : dishes_(dishes), recipes_(recipes), products_(products) {}
 
 std::int32_t ViewRows::portions() {
-    return dishes_.fieldByName(QStringLiteral("Portions")).asInt();
+    return dishes_.fieldByName(dish::Portions).asInt();
 }
 
 QString ViewRows::dishName() {
-    return dishes_.fieldByName(nameField).asString();
+    return dishes_.fieldByName(dish::Name).asString();
 }
 
 void ViewRows::start() {
@@ -45,11 +43,11 @@ void ViewRows::start() {
 }
 
 void ViewRows::findFields(bool products) {
-    product_ = recipes_.fieldByName(QStringLiteral("Product")).index();
-    count_ = recipes_.fieldByName(QStringLiteral("Count")).index();
+    product_ = recipes_.fieldByName(recipe::Product).index();
+    count_ = recipes_.fieldByName(recipe::Count).index();
     if (products)
-        for (const char* field : {"Name", "Unit", "Price"})
-            products_.fieldByName(QLatin1String(field));
+        for (const QString& field : {product::Name, product::Unit, product::Price})
+            products_.fieldByName(field);
 }
 
 bool ViewRows::next(Ingredient& row) {

@@ -1,6 +1,7 @@
 #include "store/Connection.h"
 
 #include "errors/DatabaseError.h"
+#include "store/SortKey.h"
 
 #include <QFile>
 
@@ -8,15 +9,17 @@ namespace sql {
 
 namespace {
 
-void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// A text made from a text by `make`; null stays null.
+template <QString (*make)(const QString&)>
+void textFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
     const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const int n = sqlite3_value_bytes(argv[0]);
-    const QByteArray folded = fold(QString::fromUtf8(raw, n)).toUtf8();
-    sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+    const QByteArray made = make(QString::fromUtf8(raw, n)).toUtf8();
+    sqlite3_result_text(ctx, made.constData(), int(made.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -92,11 +95,14 @@ Connection::Connection(const QString& fileName, Mode mode) {
         fail(rc);
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 0);
-    const int frc =
-        sqlite3_create_function_v2(raw, "casefold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   foldFunction, nullptr, nullptr, nullptr);
-    if (frc != SQLITE_OK)
-        fail(frc);
+    // The derivations of the keys the files keep (FoldedKeys.h).
+    for (const auto& [name, function] : {std::pair{"casefold", &textFunction<fold>},
+                                         std::pair{"sortkey", &textFunction<sortKey>}}) {
+        const int frc = sqlite3_create_function_v2(raw, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                   nullptr, function, nullptr, nullptr, nullptr);
+        if (frc != SQLITE_OK)
+            fail(frc);
+    }
 }
 
 void Connection::fail(int rc) const {

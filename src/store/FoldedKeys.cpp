@@ -14,12 +14,55 @@ QString q(const QString& name) {
     return sql::quoted(name);
 }
 
-QString indexName(const QString& table, const QString& field) {
-    return table + u'_' + keyColumn(field);
+QString objectName(const QString& table, const QString& column) {
+    return table + u'_' + column;
 }
 
-QString triggerName(const QString& table, const QString& field, const char* what) {
-    return indexName(table, field) + u'_' + QLatin1String(what);
+QString triggerName(const QString& table, const QString& column, const char* what) {
+    return objectName(table, column) + u'_' + QLatin1String(what);
+}
+
+// One derived column: the field it is made from, its name, the SQL function
+// that makes it (registered by the program's connections), and whether it
+// is a sort key.
+struct Derived {
+    QString field;
+    QString column;
+    QString function;
+    bool sort = false;
+};
+
+std::vector<Derived> derivedOf(const Keys& keys) {
+    std::vector<Derived> out;
+    for (const QString& f : keys.folded)
+        out.push_back({f, keyColumn(f), QStringLiteral("casefold"), false});
+    for (const QString& f : keys.sorted)
+        out.push_back({f, sortColumn(f), QStringLiteral("sortkey"), true});
+    return out;
+}
+
+bool hasColumn(const TableSchema& schema, const Derived& d) {
+    for (size_t i = 0; i < schema.fields.size(); ++i)
+        if (schema.fields[i].name == d.field &&
+            (d.sort ? schema.sortKeys[i] : schema.foldedKeys[i]) == d.column)
+            return true;
+    return false;
+}
+
+// The columns of a derived column's index: itself, then the table's order
+// (a sort key's own field; the sort key and its field, else the primary key,
+// after a folded key), so that one index serves a look-up and the order.
+QStringList indexColumns(const Derived& d, const TableSchema& schema, const Keys& keys) {
+    QStringList columns{q(d.column)};
+    if (d.sort) {
+        columns << q(d.field);
+    } else if (!keys.sorted.isEmpty()) {
+        columns << q(sortColumn(keys.sorted.first())) << q(keys.sorted.first());
+    } else {
+        for (const QString& k : schema.keyFields)
+            columns << q(k);
+    }
+    return columns;
 }
 
 // The names of the schema objects of one table, by type.
@@ -47,18 +90,15 @@ QStringList oldIndexes(sql::Connection& conn, const QString& schemaName, const Q
 }
 
 bool complete(sql::Connection& conn, const QString& schemaName, const QString& table,
-              const TableSchema& schema, const QStringList& keyFields) {
+              const TableSchema& schema, const Keys& keys) {
     const QSet<QString> indexes = objects(conn, schemaName, "index");
     const QSet<QString> triggers = objects(conn, schemaName, "trigger");
     if (!objects(conn, schemaName, "table").contains(QString::fromLatin1(staleTable)))
         return false;
-    for (const QString& f : keyFields) {
-        bool hasColumn = false;
-        for (size_t i = 0; i < schema.fields.size(); ++i)
-            hasColumn |= schema.fields[i].name == f && !schema.foldedKeys[i].isEmpty();
-        if (!hasColumn || !indexes.contains(indexName(table, f)) ||
-            !triggers.contains(triggerName(table, f, "insert")) ||
-            !triggers.contains(triggerName(table, f, "update")))
+    for (const Derived& d : derivedOf(keys)) {
+        if (!hasColumn(schema, d) || !indexes.contains(objectName(table, d.column)) ||
+            !triggers.contains(triggerName(table, d.column, "insert")) ||
+            !triggers.contains(triggerName(table, d.column, "update")))
             return false;
     }
     return true;
@@ -74,14 +114,16 @@ bool marked(sql::Connection& conn, const QString& schemaName) {
 void derive(sql::Connection& conn, const QString& schemaName, const QString& table,
             const TableSchema& schema) {
     const QString t = q(schemaName) + u'.' + q(table);
-    for (size_t i = 0; i < schema.fields.size(); ++i) {
-        if (schema.foldedKeys[i].isEmpty())
-            continue;
-        const QString key = q(schema.foldedKeys[i]), field = q(schema.fields[i].name);
-        sql::Statement(conn, QStringLiteral("UPDATE %1 SET %2 = casefold(%3) WHERE %2 IS NOT "
-                                            "casefold(%3)")
-                                 .arg(t, key, field))
+    const auto make = [&](const QString& key, const QString& field, const char* function) {
+        sql::Statement(conn, QStringLiteral("UPDATE %1 SET %2 = %4(%3) WHERE %2 IS NOT %4(%3)")
+                                 .arg(t, q(key), q(field), QLatin1String(function)))
             .run();
+    };
+    for (size_t i = 0; i < schema.fields.size(); ++i) {
+        if (!schema.foldedKeys[i].isEmpty())
+            make(schema.foldedKeys[i], schema.fields[i].name, "casefold");
+        if (!schema.sortKeys[i].isEmpty())
+            make(schema.sortKeys[i], schema.fields[i].name, "sortkey");
     }
     sql::Statement(
         conn,
@@ -97,10 +139,16 @@ QString keyColumn(const QString& field) {
     return field + QStringLiteral("_key");
 }
 
-QStringList wanted(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes) {
+QString sortColumn(const QString& field) {
+    return field + QStringLiteral("_sort");
+}
+
+namespace {
+QStringList fieldsWith(IndexOption option, const std::vector<FieldDef>& fields,
+                       const std::vector<IndexDef>& indexes) {
     QStringList out;
     for (const IndexDef& ix : indexes) {
-        if (!(ix.options & int(IndexOption::CaseInsensitive)))
+        if (!(ix.options & int(option)))
             continue;
         for (const QString& name : ix.fields.split(u';', Qt::SkipEmptyParts))
             for (const FieldDef& f : fields)
@@ -109,9 +157,22 @@ QStringList wanted(const std::vector<FieldDef>& fields, const std::vector<IndexD
     }
     return out;
 }
+} // namespace
+
+QStringList wanted(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes) {
+    return fieldsWith(IndexOption::CaseInsensitive, fields, indexes);
+}
+
+QStringList sorted(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes) {
+    return fieldsWith(IndexOption::Alphabetical, fields, indexes).mid(0, 1);
+}
+
+DerivedKeys derivedKeys(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes) {
+    return {wanted(fields, indexes), sorted(fields, indexes)};
+}
 
 void add(sql::Connection& conn, const QString& schemaName, const QString& table,
-         const TableSchema& schema, const QStringList& keyFields, bool addColumns) {
+         const TableSchema& schema, const Keys& keys, bool addColumns) {
     const QString s = q(schemaName);
     const QString stale = q(QString::fromLatin1(staleTable));
     sql::Statement(
@@ -121,52 +182,63 @@ void add(sql::Connection& conn, const QString& schemaName, const QString& table,
     // so that it works in any tool.
     const QString mark =
         QStringLiteral("INSERT INTO %1 SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM %1)").arg(stale);
-    QStringList order;
-    for (const QString& k : schema.keyFields)
-        order << q(k);
-    for (const QString& f : keyFields) {
-        const QString key = q(keyColumn(f)), field = q(f);
-        bool has = false;
-        for (size_t i = 0; i < schema.fields.size(); ++i)
-            has |= schema.fields[i].name == f && !schema.foldedKeys[i].isEmpty();
-        if (addColumns && !has)
-            sql::Statement(
-                conn, QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3 TEXT").arg(s, q(table), key))
+    const std::vector<Derived> derived = derivedOf(keys);
+    bool newOrder = false;
+    for (const Derived& d : derived) {
+        if (hasColumn(schema, d))
+            continue;
+        newOrder |= d.sort;
+        if (addColumns)
+            sql::Statement(conn, QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3 TEXT")
+                                     .arg(s, q(table), q(d.column)))
                 .run();
-        QStringList columns{key};
-        columns << order;
-        sql::Statement(conn, QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
-                                 .arg(s, q(indexName(table, f)), q(table), columns.join(u", ")))
-            .run();
+    }
+    for (const Derived& d : derived) {
+        const QString key = q(d.column), field = q(d.field), index = q(objectName(table, d.column));
+        // The table's order changed: the folded keys' indexes end in the new one.
+        if (newOrder && !d.sort)
+            sql::Statement(conn, QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(s, index)).run();
         sql::Statement(conn,
-                       QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1.%2 AFTER INSERT ON %3 "
-                                      "WHEN new.%4 IS NOT NULL AND new.%5 IS NULL BEGIN %6; END")
-                           .arg(s, q(triggerName(table, f, "insert")), q(table), field, key, mark))
+                       QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
+                           .arg(s, index, q(table), indexColumns(d, schema, keys).join(u", ")))
             .run();
         sql::Statement(
-            conn, QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1.%2 AFTER UPDATE OF %4, %5 ON %3 "
-                                 "WHEN (new.%4 IS NOT old.%4 AND new.%5 IS old.%5) OR "
-                                 "(new.%4 IS NOT NULL AND new.%5 IS NULL) BEGIN %6; END")
-                      .arg(s, q(triggerName(table, f, "update")), q(table), field, key, mark))
+            conn,
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1.%2 AFTER INSERT ON %3 "
+                           "WHEN new.%4 IS NOT NULL AND new.%5 IS NULL BEGIN %6; END")
+                .arg(s, q(triggerName(table, d.column, "insert")), q(table), field, key, mark))
+            .run();
+        sql::Statement(
+            conn,
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1.%2 AFTER UPDATE OF %4, %5 ON %3 "
+                           "WHEN (new.%4 IS NOT old.%4 AND new.%5 IS old.%5) OR "
+                           "(new.%4 IS NOT NULL AND new.%5 IS NULL) BEGIN %6; END")
+                .arg(s, q(triggerName(table, d.column, "update")), q(table), field, key, mark))
             .run();
     }
     derive(conn, schemaName, table, schema::read(conn, schemaName, table));
 }
 
 TableSchema bringUp(sql::Connection& conn, const QString& schemaName, const QString& table,
-                    const QStringList& keyFields) {
+                    const Keys& wantedKeys) {
     TableSchema schema = schema::read(conn, schemaName, table);
-    QStringList keys = keyFields;
-    for (size_t i = 0; i < schema.fields.size(); ++i)
-        if (!schema.foldedKeys[i].isEmpty() && !keys.contains(schema.fields[i].name))
-            keys << schema.fields[i].name; // keys the file keeps stay kept
-    keys.removeIf([&](const QString& f) {
+    Keys keys = wantedKeys;
+    for (size_t i = 0; i < schema.fields.size(); ++i) { // keys the file keeps stay kept
+        if (!schema.foldedKeys[i].isEmpty() && !keys.folded.contains(schema.fields[i].name))
+            keys.folded << schema.fields[i].name;
+        if (!schema.sortKeys[i].isEmpty() && !keys.sorted.contains(schema.fields[i].name))
+            keys.sorted << schema.fields[i].name;
+    }
+    const auto notKeyed = [&](const QString& f) {
         for (const FieldDef& def : schema.fields)
             if (def.name == f)
                 return def.type != FieldType::String;
         return true; // the file has no such field: nothing to key
-    });
-    if (keys.isEmpty())
+    };
+    keys.folded.removeIf(notKeyed);
+    keys.sorted.removeIf(notKeyed);
+    keys.sorted = keys.sorted.mid(0, 1);
+    if (keys.folded.isEmpty() && keys.sorted.isEmpty())
         return schema; // nothing to keep: look-ups fold as they go
     const QStringList old = oldIndexes(conn, schemaName, table);
     const bool upgrade = !old.isEmpty() || !complete(conn, schemaName, table, schema, keys);

@@ -18,6 +18,12 @@ class Connection;
 // file depends on a function of this program, so any SQLite tool can check,
 // compact and change it.
 //
+// A field that orders the table alphabetically (an Alphabetical index
+// definition) has a column `F_sort` in the same way: its sort key
+// (SortKey.h), written with every change and derived anew as the folded keys
+// are, under an index over (`F_sort`, `F`) that serves the table's order; the
+// folded keys' indexes then end in the same columns.
+//
 // A tool other than this program leaves a key unset (a new row) or stale (a
 // renamed one). The file's triggers notice such a change and mark the file's
 // keys stale (a row in `StaleKeys`, plain SQL); the program derives every
@@ -27,22 +33,30 @@ namespace foldedkeys {
 inline constexpr const char* staleTable = "StaleKeys";
 
 QString keyColumn(const QString& field);
+QString sortColumn(const QString& field);
 
 // The fields that the definitions search with letter case ignored.
 QStringList wanted(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes);
+// The field that the definitions order alphabetically (none or one).
+QStringList sorted(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes);
+// Both, as a table opened with these definitions keeps them.
+DerivedKeys derivedKeys(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes);
+
+using Keys = DerivedKeys;
 
 // In a transaction of the caller's, in the schema `schemaName`: adds what
-// keeping the keys of `keyFields` takes (the columns unless they exist, the
-// indexes, the triggers, the stale mark) and derives every key.
+// keeping the keys takes (the columns unless they exist, the indexes, the
+// triggers, the stale mark) and derives every key.
 void add(sql::Connection& conn, const QString& schemaName, const QString& table,
-         const TableSchema& schema, const QStringList& keyFields, bool addColumns);
+         const TableSchema& schema, const Keys& keys, bool addColumns);
 
 // Brings the file to the form above when it is not there yet: a file of the
 // earlier form (indexes over the program's folding function) or one whose
-// keys the definitions ask for but the file lacks; and derives the keys
+// keys the definitions ask for but the file lacks (a file made before its
+// table was ordered alphabetically gains the sort key here); and derives the keys
 // anew when they are marked stale. Each is one transaction; on failure the
 // file is as it was. Returns the schema as it then stands.
 TableSchema bringUp(sql::Connection& conn, const QString& schemaName, const QString& table,
-                    const QStringList& keyFields);
+                    const Keys& wantedKeys);
 
 } // namespace foldedkeys

@@ -1,6 +1,7 @@
 #include "store/RowStore.h"
 
 #include "store/CaseFold.h"
+#include "store/SortKey.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +33,18 @@ RowStore::RowStore(TableSchema schema) : schema_(std::move(schema)) {
 RowStore::~RowStore() = default;
 
 bool RowStore::before(RowId a, const Row& ra, RowId b, const Row& rb) const {
+    if (const int s = schema_.sortedField(); s >= 0) {
+        const Value& x = ra[size_t(s)];
+        const Value& y = rb[size_t(s)];
+        const auto key = [](const Value& v) {
+            return v.isNull() ? v : Value(sortKey(v.asString()));
+        };
+        if (const int c = compareValues(key(x), key(y)); c != 0)
+            return c < 0;
+        if (const int c = compareValues(x, y); c != 0)
+            return c < 0;
+        return a < b;
+    }
     for (int k : keyIndexes_) {
         if (const int c = compareValues(ra[size_t(k)], rb[size_t(k)]); c != 0)
             return c < 0;

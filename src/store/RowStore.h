@@ -104,8 +104,9 @@ public:
     virtual void removeRollbackListener(const void* owner) = 0;
     virtual void rolledBack(const void* except) = 0;
 
-    // The table's order: by the primary key (text compared byte by byte in
-    // UTF-8), else by insertion.
+    // The table's order: by the sort key and then the text of the field that
+    // orders the table alphabetically, else by the primary key (text compared
+    // byte by byte in UTF-8), else by insertion; then by id.
     bool before(RowId a, const Row& ra, RowId b, const Row& rb) const;
     bool matches(const Row& row, const std::optional<RowFilter>& filter) const;
 

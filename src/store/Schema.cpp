@@ -7,6 +7,22 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+int TableSchema::sortedField() const {
+    for (size_t i = 0; i < sortKeys.size(); ++i)
+        if (!sortKeys[i].isEmpty())
+            return int(i);
+    return -1;
+}
+
+QStringList TableSchema::orderColumns() const {
+    QStringList order;
+    if (const int f = sortedField(); f >= 0)
+        return {sql::quoted(sortKeys[size_t(f)]), sql::quoted(fields[size_t(f)].name)};
+    for (const QString& k : keyFields)
+        order << sql::quoted(k);
+    return order;
+}
+
 namespace schema {
 
 namespace {
@@ -58,6 +74,9 @@ void create(sql::Connection& conn, const QString& table, const std::vector<Field
     const QStringList keyed = foldedkeys::wanted(fields, indexes);
     for (const QString& f : keyed)
         columns << QStringLiteral("%1 TEXT").arg(checkedName(foldedkeys::keyColumn(f)));
+    const QStringList sorted = foldedkeys::sorted(fields, indexes);
+    for (const QString& f : sorted)
+        columns << QStringLiteral("%1 TEXT").arg(checkedName(foldedkeys::sortColumn(f)));
     if (!keyFields.isEmpty()) {
         QStringList keys;
         for (const QString& k : keyFields)
@@ -68,9 +87,9 @@ void create(sql::Connection& conn, const QString& table, const std::vector<Field
 
     sql::Transaction tx(conn);
     sql::Statement(conn, QStringLiteral("CREATE TABLE %1 (%2)").arg(t, columns.join(u", "))).run();
-    if (!keyed.isEmpty())
+    if (!keyed.isEmpty() || !sorted.isEmpty())
         foldedkeys::add(conn, QStringLiteral("main"), table,
-                        read(conn, QStringLiteral("main"), table), keyed, false);
+                        read(conn, QStringLiteral("main"), table), {keyed, sorted}, false);
     tx.commit();
 }
 
@@ -90,7 +109,8 @@ TableSchema read(sql::Connection& conn, const QString& schemaName, const QString
         if (!sql::isPlainIdentifier(def.name))
             foreign(QStringLiteral("столбец '%1'").arg(def.name));
         const QString type = info.text(1).trimmed();
-        if (type.compare(u"TEXT", Qt::CaseInsensitive) == 0 && def.name.endsWith(u"_key")) {
+        if (type.compare(u"TEXT", Qt::CaseInsensitive) == 0 &&
+            (def.name.endsWith(u"_key") || def.name.endsWith(u"_sort"))) {
             keyColumns << def.name; // a derived key, matched with its field below
             continue;
         }
@@ -116,13 +136,17 @@ TableSchema read(sql::Connection& conn, const QString& schemaName, const QString
     if (result.fields.empty())
         foreign(QStringLiteral("нет таблицы '%1'").arg(table));
     result.foldedKeys.resize(result.fields.size());
+    result.sortKeys.resize(result.fields.size());
     for (const QString& column : keyColumns) {
+        const bool sort = column.endsWith(u"_sort");
         const auto field = std::find_if(result.fields.begin(), result.fields.end(), [&](auto& f) {
-            return f.type == FieldType::String && foldedkeys::keyColumn(f.name) == column;
+            return f.type == FieldType::String && (sort ? foldedkeys::sortColumn(f.name)
+                                                        : foldedkeys::keyColumn(f.name)) == column;
         });
         if (field == result.fields.end())
             foreign(QStringLiteral("столбец '%1' типа 'TEXT'").arg(column));
-        result.foldedKeys[size_t(field - result.fields.begin())] = column;
+        const size_t i = size_t(field - result.fields.begin());
+        (sort ? result.sortKeys : result.foldedKeys)[i] = column;
     }
     std::sort(keys.begin(), keys.end());
     for (const auto& k : keys)

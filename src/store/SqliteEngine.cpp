@@ -35,11 +35,11 @@ public:
         tablefile::create(location, table, fields, indexes, replace);
     }
     std::unique_ptr<OpenedTable> open(const QString& location, const QString& table,
-                                      const QStringList& fields, const QStringList& keyFields,
+                                      const QStringList& fields, const DerivedKeys& keys,
                                       OpenedTable* host) override {
         const auto* sqliteHost = dynamic_cast<SqliteTable*>(host);
         return std::make_unique<SqliteTable>(tablefile::open(
-            location, table, fields, keyFields, sqliteHost ? sqliteHost->connection() : nullptr));
+            location, table, fields, keys, sqliteHost ? sqliteHost->connection() : nullptr));
     }
     QString version() const override {
         return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion());

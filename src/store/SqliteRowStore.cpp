@@ -1,6 +1,7 @@
 #include "store/SqliteRowStore.h"
 
 #include "errors/DatabaseError.h"
+#include "store/SortKey.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,9 +15,7 @@ SqliteRowStore::SqliteRowStore(std::shared_ptr<sql::Connection> conn, const QStr
                                const QString& table, TableSchema schema)
     : RowStore(std::move(schema)), conn_(std::move(conn)), schemaName_(schemaName), table_(table),
       quotedTable_(sql::quoted(schemaName) + u'.' + sql::quoted(table)) {
-    QStringList order;
-    for (const QString& key : schema_.keyFields)
-        order << sql::quoted(key);
+    QStringList order = schema_.orderColumns();
     order << QStringLiteral("rowid");
     orderBy_ = order.join(u", ");
     QStringList columns;
@@ -49,11 +48,13 @@ QString SqliteRowStore::folded(int field) const {
     return QStringLiteral("casefold(%1)").arg(sql::quoted(schema_.fields.at(size_t(field)).name));
 }
 
-namespace {
-Value foldedValue(const Value& v) {
+Value SqliteRowStore::foldedValue(const Value& v) {
     return v.isNull() ? Value() : Value(sql::fold(v.asString()));
 }
-} // namespace
+
+Value SqliteRowStore::sortValue(const Value& v) {
+    return v.isNull() ? Value() : Value(sortKey(v.asString()));
+}
 
 QString SqliteRowStore::whereFilter(const std::optional<RowFilter>& filter, int param) const {
     if (!filter)
@@ -154,8 +155,14 @@ std::optional<RowId> SqliteRowStore::findPrefix(int field, const QString& prefix
     // highest character: a range of the key's index. Over a whole table
     // ordered by one column, the first in order is that column's least value
     // in the range, read from the index alone; the row is then found by it.
-    const QString range = QStringLiteral("%1 >= ?1 AND %1 < ?2").arg(folded(field));
-    const bool byLeast = !filter && schema_.keyFields.size() <= 1;
+    // A field that orders the table alphabetically is matched on its sort
+    // key (ё as е), whose index is the table's order: the first in the range
+    // is the first in order.
+    const bool sorted = field == schema_.sortedField();
+    const QString range =
+        QStringLiteral("%1 >= ?1 AND %1 < ?2")
+            .arg(sorted ? sql::quoted(schema_.sortKeys.at(size_t(field))) : folded(field));
+    const bool byLeast = schema_.sortedField() < 0 && !filter && schema_.keyFields.size() <= 1;
     const QString orderColumn = schema_.keyFields.isEmpty()
                                     ? QStringLiteral("rowid")
                                     : sql::quoted(schema_.keyFields.first());
@@ -171,7 +178,7 @@ std::optional<RowId> SqliteRowStore::findPrefix(int field, const QString& prefix
         text += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(orderBy_);
     }
     sql::Statement& st = prepared(text);
-    const QString low = sql::fold(prefix);
+    const QString low = sorted ? sortKey(prefix) : sql::fold(prefix);
     st.bind(1, low);
     static constexpr char32_t highest = 0x10FFFF;
     st.bind(2, low + QString::fromUcs4(&highest, 1));
@@ -209,6 +216,12 @@ RowId SqliteRowStore::insert(const Row& row) {
         cols << sql::quoted(schema_.foldedKeys[i]);
         params << QStringLiteral("?%1").arg(n + int(i) + 1);
     }
+    for (size_t i = 0; i < schema_.fields.size(); ++i) {
+        if (schema_.sortKeys[i].isEmpty())
+            continue;
+        cols << sql::quoted(schema_.sortKeys[i]);
+        params << QStringLiteral("?%1").arg(2 * n + int(i) + 1);
+    }
     const QString schema = sql::quoted(schemaName_);
     auto& st = cached(insertSt_,
                       QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES ((SELECT max(coalesce(("
@@ -220,6 +233,8 @@ RowId SqliteRowStore::insert(const Row& row) {
         st.bind(int(i) + 1, row[i]);
         if (!schema_.foldedKeys[i].isEmpty())
             st.bind(n + int(i) + 1, foldedValue(row[i]));
+        if (!schema_.sortKeys[i].isEmpty())
+            st.bind(2 * n + int(i) + 1, sortValue(row[i]));
     }
     st.run();
     st.reset();
@@ -295,6 +310,10 @@ void SqliteRowStore::update(RowId id, const Row& read, const Row& row) {
             sets << QStringLiteral("%1 = ?%2")
                         .arg(sql::quoted(schema_.foldedKeys[size_t(i)]))
                         .arg(2 * n + 2 + i);
+        if (!schema_.sortKeys[size_t(i)].isEmpty())
+            sets << QStringLiteral("%1 = ?%2")
+                        .arg(sql::quoted(schema_.sortKeys[size_t(i)]))
+                        .arg(3 * n + 2 + i);
     }
     const int idParam = n + 1;
     auto& st = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3 AND %4")
@@ -305,6 +324,8 @@ void SqliteRowStore::update(RowId id, const Row& read, const Row& row) {
         st.bind(i + 1, row[size_t(i)]);
         if (!schema_.foldedKeys[size_t(i)].isEmpty())
             st.bind(2 * n + 2 + i, foldedValue(row[size_t(i)]));
+        if (!schema_.sortKeys[size_t(i)].isEmpty())
+            st.bind(3 * n + 2 + i, sortValue(row[size_t(i)]));
     }
     st.bindInt64(idParam, id);
     bindGuard(st, idParam + 1, read);
@@ -348,12 +369,17 @@ int SqliteRowStore::updateRows(const QString& where, const Value& whereValue, in
     const QString& key = schema_.foldedKeys.at(size_t(setField));
     if (!key.isEmpty())
         sets += QStringLiteral(", %1 = ?3").arg(sql::quoted(key));
+    const QString& sort = schema_.sortKeys.at(size_t(setField));
+    if (!sort.isEmpty())
+        sets += QStringLiteral(", %1 = ?4").arg(sql::quoted(sort));
     sql::Statement st(*conn_,
                       QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedTable_, sets, where));
     st.bind(1, whereValue);
     st.bind(2, newValue);
     if (!key.isEmpty())
         st.bind(3, foldedValue(newValue));
+    if (!sort.isEmpty())
+        st.bind(4, sortValue(newValue));
     cache_.clear();
     return commit(st);
 }

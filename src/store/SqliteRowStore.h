@@ -50,6 +50,9 @@ private:
     Value column(sql::Statement& st, int col, int field) const;
     Row rowFrom(sql::Statement& st, int firstColumn) const;
     QString folded(int field) const;
+    // What the derived columns hold for a value (null for null).
+    static Value foldedValue(const Value& v);
+    static Value sortValue(const Value& v);
     QString whereFilter(const std::optional<RowFilter>& filter, int param) const;
     sql::Statement& cached(std::optional<sql::Statement>& slot, const QString& text);
     // A statement prepared once per text and kept for the life of the table.

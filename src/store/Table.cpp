@@ -67,7 +67,7 @@ void Table::open() {
             for (const FieldDef& def : fieldDefs_)
                 defined << def.name;
         file_ = engine_->open(fileName(), QFileInfo(path_).fileName(), defined,
-                              foldedkeys::wanted(fieldDefs_, indexDefs_), host);
+                              foldedkeys::derivedKeys(fieldDefs_, indexDefs_), host);
         fields_ = store().schema().fields;
         store().addRollbackListener(this, [this] { reread(); });
         state_ = State::Browse;

@@ -36,15 +36,15 @@ public:
     virtual void create(const QString& location, const QString& table,
                         const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes,
                         bool replace) = 0;
-    // Opens the table after the checks, keeping folded keys for `keyFields`.
+    // Opens the table after the checks, keeping the derived keys `keys`.
     // A table that lacks one of `fields` is refused ("Field '...' not found")
     // and left as it was.
     // With a `host` (a table of the same engine, open), the table's changes
     // can be part of the host's transactions. Throws, leaving nothing open,
     // when the table cannot be used.
     virtual std::unique_ptr<OpenedTable> open(const QString& location, const QString& table,
-                                              const QStringList& fields,
-                                              const QStringList& keyFields, OpenedTable* host) = 0;
+                                              const QStringList& fields, const DerivedKeys& keys,
+                                              OpenedTable* host) = 0;
     // The engine's name and version, for the user ("SQLite 3.40.1").
     virtual QString version() const = 0;
 };

@@ -43,12 +43,12 @@ struct Opened {
 // Opens the table `table` in `file` after the checks above: on a connection
 // of its own, or attached to `host` when one is given, so that the host's
 // transactions can take this file's changes too. A table that lacks one of
-// `fields` is refused ("Field '...' not found") untouched. The file keeps folded keys
-// for `keyFields` (see FoldedKeys.h): brought to that form, or its keys
+// `fields` is refused ("Field '...' not found") untouched. The file keeps the derived
+// keys `keys` (see FoldedKeys.h): brought to that form, or its keys
 // derived anew, first when needed. On failure nothing is left open or
 // attached, and the file is as it was.
 Opened open(const QString& file, const QString& table, const QStringList& fields,
-            const QStringList& keyFields, const std::shared_ptr<sql::Connection>& host);
+            const DerivedKeys& keys, const std::shared_ptr<sql::Connection>& host);
 // Lets go of an open table file: its statements and its attachment.
 void release(Opened& opened);
 

@@ -36,7 +36,7 @@ void checkFields(sql::Connection& conn, const QString& schemaName, const QString
 } // namespace
 
 Opened open(const QString& file, const QString& table, const QStringList& fields,
-            const QStringList& keyFields, const std::shared_ptr<sql::Connection>& host) {
+            const DerivedKeys& keys, const std::shared_ptr<sql::Connection>& host) {
     checkBeforeOpening(file);
     Opened opened;
     opened.file = file;
@@ -61,7 +61,7 @@ Opened open(const QString& file, const QString& table, const QStringList& fields
                        .toUtf8()
                        .constData());
         checkFields(*conn, schemaName, table, fields);
-        TableSchema schema = foldedkeys::bringUp(*conn, schemaName, table, keyFields);
+        TableSchema schema = foldedkeys::bringUp(*conn, schemaName, table, keys);
         opened.store = std::make_unique<SqliteRowStore>(conn, schemaName, table, std::move(schema));
         if (!checked)
             checkrecord::record(file);
