@@ -273,7 +273,7 @@ bool TMainForm::exportDishCsv(const QString& path) {
             const int found = p.isNull() ? -1 : kitchen::findProduct(ProductsTbl, p);
             const Value u = found < 0 ? Value() : ProductsTbl.rowValue(found, unit);
             grid.rows << QStringList{p.isNull() ? QString() : p.asString(),
-                                     c.isNull() ? QString() : writtenNumber(c.asDouble(), decimal_),
+                                     c.isNull() ? QString() : exactNumber(c.asDouble(), decimal_),
                                      u.isNull() ? QString() : u.asString()};
         }
         document.grids << grid;

@@ -33,14 +33,17 @@ QByteArray csvBytes(const QStringList& lines) {
     return QByteArray("\xEF\xBB\xBF") + (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
 }
 
-QString writtenNumber(double value, QChar decimal) {
-    // Fifteen digits are what a double holds for certain; the ones past them
-    // are the traces of binary fractions.
-    value = QString::number(value, 'g', 15).toDouble();
+QString exactNumber(double value, QChar decimal) {
     if (value == 0)
         value = 0; // no minus before a zero
     QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
     return text.replace(u'.', decimal);
+}
+
+QString writtenNumber(double value, QChar decimal) {
+    // Fifteen digits are what a double holds for certain; the ones past them
+    // are the traces of binary fractions.
+    return exactNumber(QString::number(value, 'g', 15).toDouble(), decimal);
 }
 
 QByteArray productsCsv(const std::vector<Product>& products, QChar decimal) {
@@ -49,7 +52,7 @@ QByteArray productsCsv(const std::vector<Product>& products, QChar decimal) {
     lines.reserve(qsizetype(products.size()) + 1);
     lines << csvLine(exportTitles(), sep);
     for (const Product& p : products)
-        lines << csvLine({p.name, p.unit, writtenNumber(p.price, decimal),
+        lines << csvLine({p.name, p.unit, exactNumber(p.price, decimal),
                           p.energy ? QString::number(*p.energy) : QString()},
                          sep);
     return csvBytes(lines);

@@ -21,6 +21,9 @@ QString csvLine(const QStringList& cells, QChar separator);
 // The lines as a file's bytes.
 QByteArray csvBytes(const QStringList& lines);
 
+// A number with every digit of the double it is: the shortest text that
+// reads back to the same value, with the given decimal separator.
+QString exactNumber(double value, QChar decimal);
 // A number as a person writes it: at most 15 significant digits (0.9, not
 // the 0.8999999999999999 that three times 0.3 gives), the shortest text that
 // reads back to that value, in fixed notation, with the given separator.
