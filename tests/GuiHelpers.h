@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -217,6 +219,19 @@ struct Window {
     QComboBox* combo(const char* name) const { return get<QComboBox>(name); }
     QString memo() const { return get<QPlainTextEdit>("Memo1")->toPlainText(); }
 };
+
+// Opens «Файл» on the window's menu bar and clicks the item, with the mouse.
+inline void clickFileMenuItem(Window& w, const char* name) {
+    QMenuBar* bar = w.form->menuBar();
+    QMenu* file = w.form->findChild<QMenu*>(QStringLiteral("FileMenu"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    QTRY_VERIFY(file->isVisible());
+    QAction* action = w.get<QAction>(name);
+    const QPoint at = file->actionGeometry(action).center();
+    QTest::mouseMove(file, at);
+    QTest::mouseClick(file, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!file->isVisible());
+}
 
 // Picks an item of a selector the way a user does: open the list, click the item.
 inline void pickItem(QComboBox* box, int index) {

@@ -25,16 +25,7 @@ class TestImport : public QObject {
     TMainForm& f() { return *w->form; }
 
     // Opens «Файл» on the menu bar and clicks the item, with the mouse.
-    void menuItem(const char* name) {
-        QMenuBar* bar = f().menuBar();
-        QMenu* file = f().findChild<QMenu*>("FileMenu");
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(file->menuAction()).center());
-        QTRY_VERIFY(file->isVisible());
-        QAction* action = w->get<QAction>(name);
-        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(action).center());
-        QTRY_VERIFY(!file->isVisible());
-    }
+    void menuItem(const char* name) { clickFileMenuItem(*w, name); }
 
     void selectProduct(const QString& name) {
         const int row = column(f().ProductsTbl, "Name").indexOf(name);

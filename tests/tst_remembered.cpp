@@ -64,18 +64,7 @@ class TestRemembered : public QObject {
     }
 
     // Opens «Файл» on the menu bar and clicks the item, with the mouse.
-    void menuItem(const char* name) {
-        QMenuBar* bar = f().menuBar();
-        QMenu* file = f().findChild<QMenu*>("FileMenu");
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(file->menuAction()).center());
-        QTRY_VERIFY(file->isVisible());
-        QAction* action = w->get<QAction>(name);
-        const QPoint at = file->actionGeometry(action).center();
-        QTest::mouseMove(file, at);
-        QTest::mouseClick(file, Qt::LeftButton, {}, at);
-        QTRY_VERIFY(!file->isVisible());
-    }
+    void menuItem(const char* name) { clickFileMenuItem(*w, name); }
 
 private slots:
     void initTestCase() {

@@ -135,6 +135,9 @@ int DBGridModel::columnCount(const QModelIndex& parent) const {
 QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_)
         return {};
+    // A row's mark colours and explains every cell of it.
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole)
+        return markData(index.row(), role);
     if (const auto it = computed_.find(index.column()); it != computed_.end())
         return computedData(index, role, it->second);
     const int f = fieldOfColumn(index.column());
@@ -166,10 +169,6 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
         return type == FieldType::String ? int(Qt::AlignLeft | Qt::AlignVCenter)
                                          : int(Qt::AlignRight | Qt::AlignVCenter);
-    case Qt::BackgroundRole:
-    case Qt::ForegroundRole:
-    case Qt::ToolTipRole:
-        return markData(index.row(), role);
     default:
         return {};
     }
@@ -191,10 +190,6 @@ QVariant DBGridModel::computedData(const QModelIndex& index, int role,
         return index.row() < source_->table().rowCount() ? text(index.row()) : QString();
     case Qt::TextAlignmentRole:
         return int(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::BackgroundRole:
-    case Qt::ForegroundRole:
-    case Qt::ToolTipRole:
-        return markData(index.row(), role);
     default:
         return {};
     }
