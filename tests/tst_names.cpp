@@ -2,8 +2,7 @@
 // products are matched with letter case ignored, so a new name of that kind
 // is refused, and a pair stored earlier loses nothing when one of it goes or
 // is renamed. Driven through the real window.
-#include "GuiHelpers.h"
-#include "dbctrls/DBNavigator.h"
+#include "SessionFixture.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,8 +10,6 @@
 #include <QToolButton>
 
 #include <QTabWidget>
-
-using namespace gui;
 
 namespace {
 
@@ -28,23 +25,11 @@ QStringList storedProducts(const QString& tablesDir) {
 
 } // namespace
 
-class TestNames : public QObject {
+class TestNames : public SessionFixture {
     Q_OBJECT
 
-    std::unique_ptr<Window> w;
-
-    TMainForm& f() { return *w->form; }
-    QString currentDish() { return f().DishesTbl.fieldByName("Name").asString(); }
     QStringList shownIngredients() { return column(f().RecipesTbl, "Product"); }
 
-    void page(int index) {
-        w->get<QTabWidget>("PageControl1")->setCurrentIndex(index);
-        QApplication::processEvents();
-    }
-    void clickNav(const char* nav, DBNavigator::Button b) {
-        QTest::mouseClick(w->get<DBNavigator>(nav)->button(b), Qt::LeftButton);
-        QApplication::processEvents();
-    }
     void selectDish(const QString& name) {
         const int row = column(f().DishesTbl, "Name").indexOf(name);
         QVERIFY2(row >= 0, qPrintable(name));
@@ -53,7 +38,7 @@ class TestNames : public QObject {
     }
 
     // Products Молоко, Мука, Свёкла; dishes Борщ (two rows) and Щи (one).
-    void kitchen() {
+    void soupKitchen() {
         addProduct(f(), "Молоко", "л", 60);
         addProduct(f(), "Мука", "кг", 30);
         addProduct(f(), "Свёкла", "кг", 40);
@@ -102,7 +87,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, typed);
         QFETCH(QString, taken);
-        kitchen();
+        soupKitchen();
         const QString dir = f().tablesDir();
         const QStringList dishes = storedDishes(dir), products = storedProducts(dir);
         const QStringList rows = allIngredients(dir);
@@ -183,7 +168,7 @@ private slots:
         QFETCH(QString, product);
         QFETCH(QString, answer);
         QFETCH(QStringList, rows);
-        kitchen();
+        soupKitchen();
         addProduct(f(), "Соль", "кг", 10);
         addIngredient(f(), "Щи", "мука", 0.05);
         f().DishesTbl.first();
@@ -276,7 +261,7 @@ private slots:
         QFETCH(QString, dish);
         QFETCH(QString, other);
         QFETCH(QString, action);
-        kitchen();
+        soupKitchen();
         addDish(f(), "Суп", 4, "первое");
         addIngredient(f(), "Суп", "Свёкла", 0.3);
         addIngredient(f(), "суп", "Молоко", 1);
