@@ -104,6 +104,12 @@ public:
     virtual void removeRollbackListener(const void* owner) = 0;
     virtual void rolledBack(const void* except) = 0;
 
+    // Told, from the event loop, when another program (another workstation
+    // on a server) changed the stored rows, so that the view is read anew.
+    // A store whose rows nobody else changes never tells it.
+    using OutsideListener = std::function<void()>;
+    void setOutsideListener(OutsideListener listener) { outside_ = std::move(listener); }
+
     // The table's order: by the sort key and then the text of the field that
     // orders the table alphabetically, else by the primary key (text compared
     // byte by byte in UTF-8), else by insertion; then by id.
@@ -111,6 +117,14 @@ public:
     bool matches(const Row& row, const std::optional<RowFilter>& filter) const;
 
 protected:
+    void changedOutside() {
+        if (outside_)
+            outside_();
+    }
+
     TableSchema schema_;
     std::vector<int> keyIndexes_;
+
+private:
+    OutsideListener outside_;
 };

@@ -47,6 +47,12 @@ public:
                                               OpenedTable* host) = 0;
     // The engine's name and version, for the user ("SQLite 3.40.1").
     virtual QString version() const = 0;
+    // Where the tables are, for the status bar: empty for table files (the
+    // window names their folder), "сервер …, база …, пользователь …" on a server.
+    virtual QString whereabouts() const { return {}; }
+    // Whether one copy of the program at a time may use the tables (a folder
+    // lock guards them); on a server many workstations share them.
+    virtual bool oneCopyAtATime() const { return true; }
 };
 
 // The engine of table files beside one another (SQLite).
