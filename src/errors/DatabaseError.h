@@ -20,6 +20,8 @@ public:
         Conflict,     // the row changed on disk since it was read
         InUse,        // the tables are used by another copy of the program
         CaseTwin,     // another row has the name in another letter case
+        Lost,         // the server cannot be reached now; nothing was stored
+        Denied,       // the server refuses: no right to read, change or create
     };
 
     explicit DatabaseError(const QString& message, const QString& field = {})
