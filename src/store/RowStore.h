@@ -109,6 +109,10 @@ public:
     // A store whose rows nobody else changes never tells it.
     using OutsideListener = std::function<void()>;
     void setOutsideListener(OutsideListener listener) { outside_ = std::move(listener); }
+    void changedOutside() {
+        if (outside_)
+            outside_();
+    }
 
     // The table's order: by the sort key and then the text of the field that
     // orders the table alphabetically, else by the primary key (text compared
@@ -117,11 +121,6 @@ public:
     bool matches(const Row& row, const std::optional<RowFilter>& filter) const;
 
 protected:
-    void changedOutside() {
-        if (outside_)
-            outside_();
-    }
-
     TableSchema schema_;
     std::vector<int> keyIndexes_;
 
