@@ -4,6 +4,8 @@
 #include "dbctrls/DBNavigator.h"
 #include "dishmenu/DishMenuWindow.h"
 
+#include <QScreen>
+
 #include "PrintHelpers.h"
 #include <QToolButton>
 
@@ -139,6 +141,36 @@ private slots:
         fill();
     }
     void cleanup() { w.reset(); }
+
+    // It opens over the middle of the main window and whole on the screen,
+    // wherever the main window stands.
+    void opensOverTheWindow_data() {
+        QTest::addColumn<QPoint>("corner");
+        QTest::newRow("top left") << QPoint(0, 0);
+        QTest::newRow("bottom right") << QPoint(10000, 10000);
+    }
+
+    void opensOverTheWindow() {
+        QFETCH(QPoint, corner);
+        const QRect screen = f().screen()->availableGeometry();
+        f().resize(screen.width() / 2, screen.height() / 2);
+        f().move(std::min(corner.x(), screen.right() - f().frameGeometry().width()),
+                 std::min(corner.y(), screen.bottom() - f().frameGeometry().height()));
+        DishMenuWindow* m = open();
+        QVERIFY(m);
+        QVERIFY2(screen.contains(m->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(m->frameGeometry().x())
+                                .arg(m->frameGeometry().y())
+                                .arg(m->frameGeometry().width())
+                                .arg(m->frameGeometry().height())));
+        const QPoint offset = m->frameGeometry().center() - f().frameGeometry().center();
+        // Centred, unless the screen's edge held it back.
+        if (screen.contains(f().frameGeometry().center() + QPoint(m->width(), m->height()) / 2) &&
+            screen.contains(f().frameGeometry().center() - QPoint(m->width(), m->height()) / 2))
+            QVERIFY2(offset.manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    }
 
     void shoppingList_data() {
         QTest::addColumn<Menu>("menu");

@@ -4,13 +4,34 @@
 #include "dishmenu/DishMenuWindow.h"
 #include "ui_FoodMain.h"
 
+#include <QScreen>
+
+namespace {
+
+// Its first showing: over the middle of the main window, and whole on the
+// screen that window is on, made smaller where the screen is.
+void placeOver(QWidget* window, const QWidget* over) {
+    const QRect screen = over->screen()->availableGeometry();
+    // Its own frame is known only once shown: the main window's stands for it.
+    const QSize frame = over->frameGeometry().size() - over->geometry().size();
+    window->resize(window->size().boundedTo(screen.size() - frame));
+    QRect place(QPoint(), window->size() + frame);
+    place.moveCenter(over->frameGeometry().center());
+    place.moveLeft(std::clamp(place.left(), screen.left(), screen.right() + 1 - place.width()));
+    place.moveTop(std::clamp(place.top(), screen.top(), screen.bottom() + 1 - place.height()));
+    window->move(place.topLeft());
+}
+
+} // namespace
+
 DishMenuWindow* TMainForm::openDishMenu() {
     // The menu's table lies beside the others: another copy holds it too.
     if (refused())
         return nullptr;
-    if (!dishMenu_)
+    if (!dishMenu_) {
         dishMenu_ = new DishMenuWindow(tables_->MenuTbl, TablesDir, decimal_, this);
-    else
+        placeOver(dishMenu_, this);
+    } else
         dishMenu_->setDecimal(decimal_);
     // Where the cook is: the current dish, the persons set for the estimate.
     dishMenu_->pickDish(currentDishName(), ui->UpDown1->position());
