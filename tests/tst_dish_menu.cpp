@@ -143,33 +143,51 @@ private slots:
     void cleanup() { w.reset(); }
 
     // It opens over the middle of the main window and whole on the screen,
-    // wherever the main window stands.
+    // wherever the main window stands: along each side, centred on the main
+    // window where the screen leaves room, else against the screen's edge.
     void opensOverTheWindow_data() {
         QTest::addColumn<QPoint>("corner");
         QTest::newRow("top left") << QPoint(0, 0);
+        QTest::newRow("middle") << QPoint(-1, -1);
         QTest::newRow("bottom right") << QPoint(10000, 10000);
     }
 
     void opensOverTheWindow() {
         QFETCH(QPoint, corner);
         const QRect screen = f().screen()->availableGeometry();
-        f().resize(screen.width() / 2, screen.height() / 2);
-        f().move(std::min(corner.x(), screen.right() - f().frameGeometry().width()),
-                 std::min(corner.y(), screen.bottom() - f().frameGeometry().height()));
+        f().resize(f().minimumSizeHint());
+        const QSize size = f().frameGeometry().size();
+        const auto place = [](int wanted, int room, int length) {
+            return wanted < 0 ? (room - length) / 2 : std::min(wanted, room - length);
+        };
+        f().move(screen.topLeft() + QPoint(place(corner.x(), screen.width(), size.width()),
+                                           place(corner.y(), screen.height(), size.height())));
+        const QPoint middle = f().frameGeometry().center();
         DishMenuWindow* m = open();
         QVERIFY(m);
-        QVERIFY2(screen.contains(m->frameGeometry()),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                .arg(m->frameGeometry().x())
-                                .arg(m->frameGeometry().y())
-                                .arg(m->frameGeometry().width())
-                                .arg(m->frameGeometry().height())));
-        const QPoint offset = m->frameGeometry().center() - f().frameGeometry().center();
-        // Centred, unless the screen's edge held it back.
-        if (screen.contains(f().frameGeometry().center() + QPoint(m->width(), m->height()) / 2) &&
-            screen.contains(f().frameGeometry().center() - QPoint(m->width(), m->height()) / 2))
-            QVERIFY2(offset.manhattanLength() <= 2,
-                     qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        const QRect menu = m->frameGeometry();
+        const QString where = QStringLiteral("menu %1,%2 %3x%4, window's middle %5,%6")
+                                  .arg(menu.x())
+                                  .arg(menu.y())
+                                  .arg(menu.width())
+                                  .arg(menu.height())
+                                  .arg(middle.x())
+                                  .arg(middle.y());
+        QVERIFY2(screen.contains(menu), qPrintable(where));
+        const bool roomAcross = middle.x() - menu.width() / 2 >= screen.left() &&
+                                middle.x() + menu.width() / 2 <= screen.right();
+        const bool roomDown = middle.y() - menu.height() / 2 >= screen.top() &&
+                              middle.y() + menu.height() / 2 <= screen.bottom();
+        if (roomAcross)
+            QVERIFY2(std::abs(menu.center().x() - middle.x()) <= 2, qPrintable(where));
+        else
+            QVERIFY2(menu.left() == screen.left() || menu.right() == screen.right(),
+                     qPrintable(where));
+        if (roomDown)
+            QVERIFY2(std::abs(menu.center().y() - middle.y()) <= 2, qPrintable(where));
+        else
+            QVERIFY2(menu.top() == screen.top() || menu.bottom() == screen.bottom(),
+                     qPrintable(where));
     }
 
     void shoppingList_data() {
