@@ -17,6 +17,15 @@ using namespace kitchen;
 class TestServerLost : public QObject {
     Q_OBJECT
 
+    static DatabaseError::Kind kindOf(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const DatabaseError& e) {
+            return e.kind();
+        }
+        return DatabaseError::Kind::General;
+    }
+
 private slots:
     void initTestCase() {
         if (const QString missing = servertest::missingServer(); !missing.isEmpty())
@@ -72,6 +81,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(heard > 0, 30000);
         t.post();
         stored << "Последний";
+
+        // Once more, the post tried again as soon as the server is back: the
+        // operation itself connects anew.
+        QVERIFY(servertest::pgCtl({"-m", "immediate", "-w", "stop"}));
+        t.append();
+        t.fieldByName(product::Name).setValue("Ещё один");
+        t.fieldByName(product::Unit).setValue("г");
+        t.fieldByName(product::Price).setValue(2.5);
+        QCOMPARE(kindOf([&] { t.post(); }), DatabaseError::Kind::Lost);
+        QVERIFY(start());
+        t.post();
+        stored << "Ещё один";
+
         const auto c = servertest::connect(db.conninfo());
         const auto r = servertest::run(c.get(), "SELECT \"Name\" FROM \"Products\"");
         QStringList there;

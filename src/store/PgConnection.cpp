@@ -225,6 +225,33 @@ bool Connection::reset() {
     return true;
 }
 
+namespace {
+Connection::Step stepOf(PostgresPollingStatusType status) {
+    switch (status) {
+    case PGRES_POLLING_READING:
+        return Connection::Step::Reading;
+    case PGRES_POLLING_WRITING:
+        return Connection::Step::Writing;
+    case PGRES_POLLING_OK:
+        return Connection::Step::Done;
+    default:
+        return Connection::Step::Failed;
+    }
+}
+} // namespace
+
+Connection::Step Connection::resetStart() {
+    lost_ = false;
+    return PQresetStart(conn_.get()) ? Step::Writing : Step::Failed;
+}
+
+Connection::Step Connection::resetStep() {
+    const Step step = stepOf(PQresetPoll(conn_.get()));
+    if (step == Step::Done)
+        PQsetClientEncoding(conn_.get(), "UTF8");
+    return step;
+}
+
 QString Connection::user() const {
     return who(conn_.get());
 }

@@ -57,6 +57,11 @@ public:
     Result exec(const QString& statement, const Params& params = {});
     // Connects anew with the same settings; whether that worked.
     bool reset();
+    // The same without waiting: started, then stepped whenever the socket
+    // is ready (for reading or for writing, as the step says) until it is done.
+    enum class Step { Reading, Writing, Done, Failed };
+    Step resetStart();
+    Step resetStep();
 
     QString user() const;
     QString database() const;

@@ -12,10 +12,7 @@ constexpr int retryMs = 2000;
 PgSession::PgSession(const QString& conninfo)
     : conn_(std::make_unique<pg::Connection>(conninfo)), retry_(new QTimer(this)) {
     retry_->setInterval(retryMs);
-    connect(retry_, &QTimer::timeout, this, [this] {
-        if (depth_ == 0 && reconnect())
-            retry_->stop();
-    });
+    connect(retry_, &QTimer::timeout, this, [this] { startReconnect(); });
     setUp();
 }
 
@@ -34,19 +31,73 @@ void PgSession::setUp() {
     }
 }
 
+// Connects anew at once (an operation asked for the server).
 bool PgSession::reconnect() {
+    if (connecting_) { // the timer's attempt gives way
+        connecting_->setEnabled(false);
+        connecting_->deleteLater();
+        connecting_ = nullptr;
+    }
     if (!conn_->reset())
         return false;
     try {
-        setUp();
+        connected();
     } catch (const DatabaseError&) {
         return false;
     }
+    return true;
+}
+
+void PgSession::connected() {
+    setUp();
     broken_ = false;
+    retry_->stop();
     // What others changed meanwhile is not known: every table reads anew.
     everything_ = true;
     schedule();
-    return true;
+}
+
+// A tick of the timer while lost: a new attempt, or the one under way given
+// a few more ticks before it is given up.
+void PgSession::startReconnect() {
+    if (depth_ > 0)
+        return;
+    if (connecting_) {
+        if (++connectingTicks_ < 5)
+            return;
+        connecting_->setEnabled(false);
+        connecting_->deleteLater();
+        connecting_ = nullptr;
+    }
+    connectingTicks_ = 0;
+    stepReconnect(conn_->resetStart());
+}
+
+void PgSession::stepReconnect(pg::Connection::Step step) {
+    if (connecting_) {
+        connecting_->setEnabled(false);
+        connecting_->deleteLater();
+        connecting_ = nullptr;
+    }
+    if (step == pg::Connection::Step::Failed)
+        return; // the next tick tries again
+    if (step == pg::Connection::Step::Done) {
+        try {
+            connected();
+        } catch (const DatabaseError&) {
+            lose();
+        }
+        return;
+    }
+    const int fd = PQsocket(conn_->handle());
+    if (fd < 0)
+        return;
+    connecting_ = new QSocketNotifier(
+        qintptr(fd),
+        step == pg::Connection::Step::Reading ? QSocketNotifier::Read : QSocketNotifier::Write,
+        this);
+    connect(connecting_, &QSocketNotifier::activated, this,
+            [this] { stepReconnect(conn_->resetStep()); });
 }
 
 // Let go later: this may run inside the notifier's own signal.
@@ -69,7 +120,7 @@ void PgSession::lose() {
 pg::Result PgSession::exec(const QString& statement, const pg::Params& params) {
     if (broken_)
         throw pg::lostError();
-    if (conn_->broken() && (depth_ > 0 || !reconnect())) {
+    if ((conn_->broken() || connecting_) && (depth_ > 0 || !reconnect())) {
         lose();
         throw pg::lostError();
     }

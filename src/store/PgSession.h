@@ -53,6 +53,10 @@ public:
 private:
     void setUp();
     bool reconnect();
+    // The timer's reconnection, which never waits for the server.
+    void startReconnect();
+    void stepReconnect(pg::Connection::Step step);
+    void connected();
     void lose();
     void dropNotifier();
     void hear();
@@ -62,6 +66,8 @@ private:
 
     std::unique_ptr<pg::Connection> conn_;
     QSocketNotifier* notifier_ = nullptr;
+    QSocketNotifier* connecting_ = nullptr; // the socket of a reconnection under way
+    int connectingTicks_ = 0;
     QTimer* retry_ = nullptr;
     int depth_ = 0;
     bool broken_ = false; // lost inside a transaction: it fails until it ends
