@@ -110,6 +110,34 @@ private slots:
         }
     }
 
+    // A role that signs in with a password (the test cluster asks members of
+    // recipes_password_users for one over TCP).
+    void passwordRefused() {
+        const auto admin = servertest::connect(db_->conninfo());
+        const QString role = "pw_" + db_->name();
+        servertest::run(admin.get(), "DO $$ BEGIN CREATE ROLE recipes_password_users; EXCEPTION "
+                                     "WHEN duplicate_object THEN NULL; END $$");
+        servertest::run(admin.get(), "DROP ROLE IF EXISTS " + role);
+        servertest::run(admin.get(), "CREATE ROLE " + role +
+                                         " LOGIN PASSWORD 'верный' IN ROLE recipes_password_users");
+        const QString tcp = db_->conninfo(role) + " host=127.0.0.1";
+        const auto refused = [&](const QString& conninfo) -> QString {
+            try {
+                connectServer(conninfo);
+            } catch (const DatabaseError& e) {
+                return e.kind() == DatabaseError::Kind::Denied ? e.message() : "kind?";
+            }
+            return {};
+        };
+        const QString wrong = refused(tcp + " password=неверный");
+        QCOMPARE(wrong,
+                 QString("Сервер не принял пароль пользователя «%1»: вход не выполнен").arg(role));
+        const QString none = refused(tcp);
+        QVERIFY2(none.contains("требует пароль пользователя «" + role + "»"), qPrintable(none));
+        QVERIFY(connectServer(tcp + " password=верный")->whereabouts().contains(role));
+        servertest::run(admin.get(), "DROP ROLE " + role);
+    }
+
     // Names count letter case (Суп and суп are two rows), and order byte by
     // byte after the alphabet's key.
     void letterCaseCounts() {

@@ -3,6 +3,7 @@
 #include "store/ServerEngine.h"
 
 #include "errors/DatabaseError.h"
+#include "store/Connection.h"
 #include "store/PgRowStore.h"
 #include "store/PgSchema.h"
 #include "store/PgSession.h"
@@ -35,11 +36,20 @@ public:
     }
     void create(const QString& location, const QString&, const std::vector<FieldDef>& fields,
                 const std::vector<IndexDef>& indexes, bool) override {
-        pgschema::create(*session_, location, fields, indexes);
+        checkName(location);
+        try {
+            pgschema::create(*session_, location, fields, indexes);
+        } catch (const DatabaseError& e) {
+            // Another workstation made it at the same moment: it is there now.
+            if (e.kind() == DatabaseError::Kind::Lost || e.kind() == DatabaseError::Kind::Denied ||
+                !pgschema::exists(*session_, location))
+                throw;
+        }
     }
     std::unique_ptr<OpenedTable> open(const QString& location, const QString&,
                                       const QStringList& fields, const DerivedKeys&,
                                       OpenedTable*) override {
+        checkName(location);
         TableSchema schema = pgschema::read(*session_, location);
         for (const QString& name : fields) {
             const bool there =
@@ -59,6 +69,12 @@ public:
     bool oneCopyAtATime() const override { return false; }
 
 private:
+    // Tables are named by the program's definitions: plain words only.
+    static void checkName(const QString& table) {
+        if (!sql::isPlainIdentifier(table))
+            throw DatabaseError(QStringLiteral("Недопустимое имя таблицы '%1'").arg(table));
+    }
+
     std::shared_ptr<PgSession> session_;
 };
 
