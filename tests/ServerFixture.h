@@ -54,6 +54,8 @@ inline Result run(PGconn* c, const QString& sqlText) {
 }
 
 inline QString value(const Result& r, int row = 0, int col = 0) {
+    if (row >= PQntuples(r.get()) || col >= PQnfields(r.get()))
+        return QStringLiteral("<no such row>");
     return QString::fromUtf8(PQgetvalue(r.get(), row, col));
 }
 

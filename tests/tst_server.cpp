@@ -197,6 +197,14 @@ private slots:
         QCOMPARE(one("SELECT \"Name_key\" || '|' || \"Name_sort\" || '|' || \"Category_key\" "
                      "FROM \"Dishes\""),
                  caseFold("ЩИ Кислые") + "|" + caseFold("ЩИ Кислые") + "|" + caseFold("ПЕРВОЕ"));
+        // A name another tool changes is found by its new name, and keyed anew.
+        servertest::run(tool.get(), "UPDATE \"Dishes\" SET \"Name\" = 'ЩИ Зелёные'");
+        dishes->setFiltered(false);
+        dishes->refresh();
+        QVERIFY(dishes->locate("Name", "щи зелёные", true));
+        QTRY_COMPARE_WITH_TIMEOUT(one("SELECT \"Name_sort\" FROM \"Dishes\" WHERE NOT "
+                                      "keys_stale"),
+                                  QString("щи зеленые"), 20000);
         // A workstation that opens the table later derives them too.
         servertest::run(tool.get(), "INSERT INTO \"Recipes\" (\"Dish\", \"Product\", \"Count\") "
                                     "VALUES ('ǅем', 'Соль', 1)");

@@ -166,13 +166,19 @@ DatabaseError describe(const PGresult* result, const QString& statement) {
         return DatabaseError(QStringLiteral("Таблица не приняла строку (%1)").arg(detail));
     if (state == u"22001")
         return DatabaseError(QStringLiteral("Значение не помещается в поле (%1)").arg(detail));
+    if (state == u"42501" && change)
+        return DatabaseError(Kind::Denied,
+                             QStringLiteral("Сервер не разрешает этому пользователю изменять "
+                                            "таблицу (только чтение); ничего не изменено"));
+    if (state == u"42501" && statement.startsWith(u"SELECT"))
+        return DatabaseError(
+            Kind::Denied,
+            QStringLiteral("Сервер не разрешает этому пользователю читать таблицу (%1)")
+                .arg(detail));
     if (state == u"42501")
         return DatabaseError(
             Kind::Denied,
-            change
-                ? QStringLiteral("Сервер не разрешает этому пользователю изменять таблицу "
-                                 "(только чтение); ничего не изменено")
-                : QStringLiteral("Сервер отказал пользователю в этом действии (%1)").arg(detail));
+            QStringLiteral("Сервер отказал пользователю в этом действии (%1)").arg(detail));
     if (state == u"25006")
         return DatabaseError(
             Kind::ReadOnly,
