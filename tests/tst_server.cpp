@@ -277,6 +277,33 @@ private slots:
         QCOMPARE(opened->rows().load(std::nullopt).size(), size_t(2));
     }
 
+    // A row another workstation holds in its transaction: the change waits a
+    // few seconds, then is refused as busy; once that one is stored, the
+    // row read before it is told as changed.
+    void rowHeldByAnother() {
+        const auto a = connectServer(db_->conninfo());
+        const auto b = connectServer(db_->conninfo());
+        table(*a, "Recipes");
+        auto ra = a->open("Recipes", "Recipes", {}, {}, nullptr);
+        auto rb = b->open("Recipes", "Recipes", {}, {}, nullptr);
+        const Row row{Value("Суп"), Value("Соль"), Value(1.0)};
+        const RowId id = ra->rows().insert(row);
+        {
+            const auto held = ra->rows().transaction();
+            ra->rows().update(id, row, {Value("Суп"), Value("Перец"), Value(1.0)});
+            QCOMPARE(kindOf([&] {
+                         rb->rows().update(id, row, {Value("Суп"), Value("Лук"), Value(1.0)});
+                     }),
+                     DatabaseError::Kind::Busy);
+            held->commit();
+        }
+        QCOMPARE(kindOf([&] {
+                     rb->rows().update(id, row, {Value("Суп"), Value("Лук"), Value(1.0)});
+                 }),
+                 DatabaseError::Kind::Conflict);
+        QCOMPARE(one("SELECT \"Product\" FROM \"Recipes\""), QString("Перец"));
+    }
+
     void idsNeverReused() {
         const auto engine = connectServer(db_->conninfo());
         table(*engine, "Recipes");

@@ -74,9 +74,18 @@ DatabaseError connectError(PGconn* conn) {
 // Connects without blocking on the server's answer for longer than the
 // timeout, with messages that carry their SQLSTATE.
 PGconn* connectVerbose(const QByteArray& conninfo) {
-    // A wait of its own for a reconnection (PQreset), unless the string names one.
-    const char* const keywords[] = {"connect_timeout", "dbname", nullptr};
-    const char* const values[] = {"10", conninfo.constData(), nullptr};
+    // Waits of its own, unless the string names others: for a reconnection
+    // (PQreset), and for a network that stopped answering (sent data not
+    // acknowledged, a silent peer), so that a lost server is noticed in
+    // seconds rather than when the system gives up.
+    const char* const keywords[] = {"connect_timeout",
+                                    "tcp_user_timeout",
+                                    "keepalives_idle",
+                                    "keepalives_interval",
+                                    "keepalives_count",
+                                    "dbname",
+                                    nullptr};
+    const char* const values[] = {"10", "15000", "30", "10", "3", conninfo.constData(), nullptr};
     PGconn* conn = PQconnectStartParams(keywords, values, 1);
     if (!conn)
         throw DatabaseError(Kind::General, QStringLiteral("Недостаточно памяти для подключения"));

@@ -6,13 +6,16 @@
 #include "store/PgSession.h"
 #include "store/SortKey.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 
 constexpr qsizetype cacheLimit = 4096;
-// The rows read with an asked one: those after it in the view's order.
+// The rows read with an asked one: those around it in the view's order,
+// most of them after it (a grid paints downwards, and scrolls both ways).
 constexpr qsizetype readAhead = 64;
+constexpr qsizetype readBehind = 16;
 
 QString q(const QString& name) {
     return sql::quoted(name);
@@ -143,7 +146,7 @@ std::vector<RowId> PgRowStore::load(const std::optional<RowFilter>& filter) {
     return order_;
 }
 
-// Reads the row and the ones after it in the view's order that are not kept yet.
+// Reads the row and the ones around it in the view's order that are not kept yet.
 void PgRowStore::fetch(RowId id) {
     if (position_.isEmpty() && !order_.empty()) {
         position_.reserve(qsizetype(order_.size()));
@@ -152,8 +155,9 @@ void PgRowStore::fetch(RowId id) {
     }
     std::vector<RowId> ids{id};
     if (const auto it = position_.constFind(id); it != position_.constEnd())
-        for (qsizetype i = *it + 1; i < qsizetype(order_.size()) && i <= *it + readAhead; ++i)
-            if (!cache_.contains(order_[size_t(i)]))
+        for (qsizetype i = std::max<qsizetype>(0, *it - readBehind);
+             i < qsizetype(order_.size()) && i <= *it + readAhead; ++i)
+            if (i != *it && !cache_.contains(order_[size_t(i)]))
                 ids.push_back(order_[size_t(i)]);
     if (cache_.size() + qsizetype(ids.size()) >= cacheLimit)
         cache_.clear();

@@ -23,6 +23,9 @@ PgSession::~PgSession() = default;
 // the others' changes, and watches its socket for their notices.
 void PgSession::setUp() {
     conn_->exec(QStringLiteral("SELECT set_config('recipes.writer', 'program', false)"));
+    // A row another workstation holds in a transaction is waited for a few
+    // seconds, then the change is refused as busy (as a locked file is).
+    conn_->exec(QStringLiteral("SELECT set_config('lock_timeout', '5s', false)"));
     conn_->exec(QStringLiteral("LISTEN ") + QString::fromLatin1(channel));
     dropNotifier();
     if (const int fd = PQsocket(conn_->handle()); fd >= 0) {
