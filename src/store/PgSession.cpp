@@ -36,11 +36,7 @@ void PgSession::setUp() {
 
 // Connects anew at once (an operation asked for the server).
 bool PgSession::reconnect() {
-    if (connecting_) { // the timer's attempt gives way
-        connecting_->setEnabled(false);
-        connecting_->deleteLater();
-        connecting_ = nullptr;
-    }
+    dropConnecting(); // the timer's attempt gives way
     if (!conn_->reset())
         return false;
     try {
@@ -65,23 +61,15 @@ void PgSession::connected() {
 void PgSession::startReconnect() {
     if (depth_ > 0)
         return;
-    if (connecting_) {
-        if (++connectingTicks_ < 5)
-            return;
-        connecting_->setEnabled(false);
-        connecting_->deleteLater();
-        connecting_ = nullptr;
-    }
+    if (connecting_ && ++connectingTicks_ < 5)
+        return;
+    dropConnecting();
     connectingTicks_ = 0;
     stepReconnect(conn_->resetStart());
 }
 
 void PgSession::stepReconnect(pg::Connection::Step step) {
-    if (connecting_) {
-        connecting_->setEnabled(false);
-        connecting_->deleteLater();
-        connecting_ = nullptr;
-    }
+    dropConnecting();
     if (step == pg::Connection::Step::Failed)
         return; // the next tick tries again
     if (step == pg::Connection::Step::Done) {
@@ -109,6 +97,14 @@ void PgSession::dropNotifier() {
         notifier_->setEnabled(false);
         notifier_->deleteLater();
         notifier_ = nullptr;
+    }
+}
+
+void PgSession::dropConnecting() {
+    if (connecting_) {
+        connecting_->setEnabled(false);
+        connecting_->deleteLater();
+        connecting_ = nullptr;
     }
 }
 

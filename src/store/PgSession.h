@@ -59,6 +59,7 @@ private:
     void connected();
     void lose();
     void dropNotifier();
+    void dropConnecting();
     void hear();
     void take();
     void schedule();
