@@ -195,6 +195,93 @@ private slots:
         QCOMPARE(names(), (QStringList{"a", "c", "f"}));
         QCOMPARE(lookup->currentText(), QString("f"));
     }
+
+    // The window: a dish renamed on another workstation, its ingredient rows
+    // with it. The ingredient grid follows it, whichever table hears first,
+    // and a rename here starts from the new name.
+    void windowFollowsRenamedDish_data() {
+        QTest::addColumn<bool>("recipesFirst");
+        QTest::newRow("dishes told first") << false;
+        QTest::newRow("ingredients told first") << true;
+    }
+
+    void windowFollowsRenamedDish() {
+        QFETCH(bool, recipesFirst);
+        Window w;
+        TMainForm& f = *w.form;
+        addProduct(f, "Свёкла", "кг", 40);
+        addDish(f, "Борщ", 4, "первое");
+        addDish(f, "Уха", 2, "первое");
+        addIngredient(f, "Борщ", "Свёкла", 0.5);
+        QVERIFY(f.DishesTbl.locate("Name", "Борщ", false));
+        DBGrid* lines = w.grid("DBGrid3");
+        QCOMPARE(cell(lines, 0, 0), QString("Свёкла"));
+
+        Table dishes("Dishes"), recipes("Recipes");
+        dishes.setTablePath(f.tablesDir() + "/Dishes");
+        recipes.setTablePath(f.tablesDir() + "/Recipes");
+        dishes.open();
+        recipes.open();
+        QVERIFY(dishes.locate("Name", "Борщ", false));
+        dishes.edit();
+        dishes.fieldByName("Name").setValue("Борщ зелёный");
+        dishes.post();
+        recipes.updateWhere("Dish", "Борщ", "Dish", Value(QString("Борщ зелёный")));
+
+        if (recipesFirst)
+            f.RecipesTbl.changedOutside();
+        f.DishesTbl.changedOutside();
+        if (!recipesFirst)
+            f.RecipesTbl.changedOutside();
+        QCOMPARE(f.DishesTbl.fieldByName("Name").asString(), QString("Борщ зелёный"));
+        QCOMPARE(f.oldDishName(), QString("Борщ зелёный"));
+        QCOMPARE(column(f.RecipesTbl, "Product"), QStringList{"Свёкла"});
+        QCOMPARE(cell(lines, 0, 0), QString("Свёкла"));
+
+        // Renamed here, its rows go along (from the name stored now).
+        f.DishesTbl.edit();
+        f.DishesTbl.fieldByName("Name").setValue("Щи");
+        f.DishesTbl.post();
+        QCOMPARE(allIngredients(f.tablesDir()), QStringList{"Щи/Свёкла"});
+    }
+
+    // A product renamed on another workstation, its recipes left under the
+    // old name there: the selector shows the new name, the ingredient row is
+    // marked as naming no product, and a rename here starts from the name
+    // stored now (the recipes under the old one are not its own any more).
+    void windowFollowsRenamedProduct() {
+        Window w;
+        TMainForm& f = *w.form;
+        addProduct(f, "Свёкла", "кг", 40);
+        addDish(f, "Борщ", 4, "первое");
+        addIngredient(f, "Борщ", "Свёкла", 0.5);
+        QVERIFY(f.ProductsTbl.locate("Name", "Свёкла", false));
+        DBGrid* lines = w.grid("DBGrid3");
+        QCOMPARE(lines->model()->index(0, 0).data(Qt::ToolTipRole).toString(), QString());
+
+        Table products("Products");
+        products.setTablePath(f.tablesDir() + "/Products");
+        products.open();
+        QVERIFY(products.locate("Name", "Свёкла", false));
+        products.edit();
+        products.fieldByName("Name").setValue("Свёкла красная");
+        products.post();
+        f.ProductsTbl.changedOutside();
+        auto* selector = w.get<QComboBox>("DBLookupComboBox1");
+        QCOMPARE(selector->itemText(0), QString("Свёкла красная"));
+        QVERIFY(lines->model()
+                    ->index(0, 0)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains("нет в каталоге"));
+
+        BoxAnswerer box("Да");
+        f.ProductsTbl.edit();
+        f.ProductsTbl.fieldByName("Name").setValue("Свёкла молодая");
+        f.ProductsTbl.post();
+        QCOMPARE(box.texts, QStringList{});
+        QCOMPARE(allIngredients(f.tablesDir()), QStringList{"Борщ/Свёкла"});
+    }
 };
 
 QTEST_MAIN(TestOutsideGrid)

@@ -2,6 +2,7 @@
 // change after «Посчитать», the report shown is an old one, greyed (its text
 // kept) until the estimate is made again. And where a saved estimate went.
 #include "FoodMain/FoodMain.h"
+#include "boxes/ErrorBox.h"
 #include "errors/DatabaseError.h"
 #include "export/Naming.h"
 #include "kitchen/Definitions.h"
@@ -20,6 +21,18 @@ void TMainForm::watchReport() {
     listeners_.push_back(DishesTbl.AfterScroll.listen([this](Table&) { checkReportStale(); }));
     listeners_.push_back(DishesTbl.AfterPost.listen([this](Table&) { checkReportStale(); }));
     connect(ui->Edit1, &QLineEdit::textChanged, this, [this] { checkReportStale(); });
+    // Another workstation renamed the current dish, and its ingredient rows
+    // with it: the name a rename here starts from, the ingredient view and
+    // the report follow, as a move to the dish would have them. A pending
+    // ingredient row stays as it is (its post meets the row guard).
+    connect(DishesSrc, &DataSource::refreshed, this, [this] {
+        if (DishesTbl.state() != Table::State::Browse || currentDishName() == OldDishName)
+            return;
+        OldDishName = currentDishName();
+        if (RecipesTbl.state() == Table::State::Browse)
+            guarded([this] { FilterRecipes(); });
+        checkReportStale();
+    });
 }
 
 QString TMainForm::currentDishName() {
