@@ -14,6 +14,7 @@ ProductLinks::ProductLinks(DataSource* products, Table& recipes, DBGridModel* in
     connect(products, &DataSource::rowInserted, this, &ProductLinks::forget);
     connect(products, &DataSource::rowRemoved, this, &ProductLinks::forget);
     connect(products, &DataSource::rowChanged, this, &ProductLinks::forget);
+    connect(products, &DataSource::refreshed, this, &ProductLinks::forget);
 }
 
 void ProductLinks::forget() {

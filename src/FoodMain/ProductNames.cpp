@@ -20,7 +20,7 @@ constexpr int NamedDishes = 10;
 } // namespace
 
 void TMainForm::watchProductNames() {
-    listeners_.push_back(ProductsTbl.AfterScroll.listen([this](Table&) {
+    const auto recordName = [this] {
         OldProductName.clear();
         try {
             if (ProductsTbl.state() == Table::State::Browse && !ProductsTbl.isEmpty()) {
@@ -31,7 +31,15 @@ void TMainForm::watchProductNames() {
         } catch (const DatabaseError&) {
             // None read: a rename of this row then asks nothing.
         }
-    }));
+    };
+    listeners_.push_back(ProductsTbl.AfterScroll.listen([recordName](Table&) { recordName(); }));
+    // Another workstation renamed the current product: a rename here starts
+    // from the name stored now. A product being edited keeps what it read
+    // (its post meets the row guard).
+    connect(ProductsSrc, &DataSource::refreshed, this, [this, recordName] {
+        if (ProductsTbl.state() == Table::State::Browse)
+            recordName();
+    });
     listeners_.push_back(
         ProductsTbl.AfterPost.listen([this](Table& t) { ProductsTblAfterPost(t); }));
     ProductsSrc->setDeleteNote([this] { return productDeleteNote(); });

@@ -4,6 +4,7 @@
 // one, greyed with the figures of one portion beneath it (its text kept) until
 // the estimate is made again. And where a saved estimate went.
 #include "FoodMain/FoodMain.h"
+#include "boxes/ErrorBox.h"
 #include "dbctrls/DataSource.h"
 #include "errors/DatabaseError.h"
 #include "export/Naming.h"
@@ -35,6 +36,21 @@ void TMainForm::watchReport() {
     connect(DishesSrc, &DataSource::rowChanged, this, [this](int, int field) {
         if (field < 0 || field == DishesTbl.fieldIndex(kitchen::dish::Portions))
             reportDataChanged();
+    });
+    // Another workstation changed the products or the ingredient rows.
+    for (DataSource* source : {ProductsSrc, RecipesSrc})
+        connect(source, &DataSource::refreshed, this, changed);
+    // Another workstation renamed the current dish, and its ingredient rows
+    // with it: the name a rename here starts from, the ingredient view and
+    // the report follow, as a move to the dish would have them. A pending
+    // ingredient row stays as it is (its post meets the row guard).
+    connect(DishesSrc, &DataSource::refreshed, this, [this] {
+        if (DishesTbl.state() != Table::State::Browse || currentDishName() == OldDishName)
+            return;
+        OldDishName = currentDishName();
+        if (RecipesTbl.state() == Table::State::Browse)
+            guarded([this] { FilterRecipes(); });
+        checkReportStale();
     });
 }
 

@@ -125,6 +125,8 @@ void DBGrid::setDataSource(DataSource* source) {
             closeOpenEditor();
         viewport()->update();
     });
+    connect(source, &DataSource::refreshing, this, &DBGrid::keepTopRow);
+    connect(source, &DataSource::refreshed, this, &DBGrid::restoreTopRow);
     connect(source, &DataSource::updateRecord, this, &DBGrid::commitEditor);
     connect(source, &DataSource::focusField, this, &DBGrid::onFocusField);
     connect(source, &DataSource::focusRequested, this, &DBGrid::takeFocusOnCurrentRow);
@@ -219,11 +221,34 @@ void DBGrid::syncToTable() {
 // (before the next paint): a walk over many rows lays the view out once,
 // not at every step.
 void DBGrid::scheduleScroll() {
-    if (scrollPending_)
+    if (scrollPending_ || refreshing_)
         return;
     scrollPending_ = true;
     if (isVisible())
         QMetaObject::invokeMethod(this, &DBGrid::scrollToCurrent, Qt::QueuedConnection);
+}
+
+void DBGrid::keepTopRow() {
+    refreshing_ = true;
+    const int row = rowAt(0);
+    topRow_ =
+        row >= 0 && model_ ? QPersistentModelIndex(model_->index(row, 0)) : QPersistentModelIndex();
+    topOffset_ = row >= 0 ? rowViewportPosition(row) : 0;
+}
+
+// The row that stood at the top stands there again (when it is still
+// there); the rows came and went around it.
+void DBGrid::restoreTopRow() {
+    refreshing_ = false;
+    if (!topRow_.isValid())
+        return;
+    const int row = topRow_.row();
+    topRow_ = QPersistentModelIndex();
+    updateGeometries();
+    if (verticalScrollMode() == ScrollPerItem)
+        verticalScrollBar()->setValue(verticalHeader()->visualIndex(row));
+    else
+        verticalScrollBar()->setValue(verticalHeader()->sectionPosition(row) - topOffset_);
 }
 
 void DBGrid::scrollToCurrent() {

@@ -101,6 +101,13 @@ private:
     bool stayOnRow_ = false;          // ... whose cell refused its text: the move is undone
     QPointer<QWidget> refusedEditor_; // told once why its text was refused
     QString refusedText_;
+    // While the view is read anew after another program changed the rows,
+    // the grid keeps the row at its top there and does not scroll.
+    void keepTopRow();
+    void restoreTopRow();
+    bool refreshing_ = false;
+    QPersistentModelIndex topRow_;
+    int topOffset_ = 0; // where the top row's edge stood (scrolled by pixels)
     bool scrollPending_ = false;
     bool syncPending_ = false;
     int modelChanging_ = 0;

@@ -72,6 +72,9 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Delete:
         if (mods == Qt::ControlModifier) {
             return act([&] {
+                // The row asked about is the one deleted: what other
+                // programs change meanwhile is read after.
+                const OutsideChangesHeld held;
                 if (t->rowCount() > 0 &&
                     confirmDelete(this, source_ ? source_->deleteNote() : QString()))
                     t->remove();

@@ -17,6 +17,13 @@ DBGridModel::DBGridModel(DataSource* source, std::vector<GridColumn> columns, QO
     connect(source, &DataSource::rowAboutToBeRemoved, this, &DBGridModel::onAboutToRemove);
     connect(source, &DataSource::rowRemoved, this, &DBGridModel::onRowRemoved);
     connect(source, &DataSource::rowChanged, this, [this](int row, int) { onRowChanged(row); });
+    connect(source, &DataSource::refreshRowsAboutToBeRemoved, this,
+            &DBGridModel::onRunAboutToBeRemoved);
+    connect(source, &DataSource::refreshRowsRemoved, this, &DBGridModel::onRunRemoved);
+    connect(source, &DataSource::refreshRowsAboutToBeInserted, this,
+            &DBGridModel::onRunAboutToBeInserted);
+    connect(source, &DataSource::refreshRowsInserted, this, &DBGridModel::onRunInserted);
+    connect(source, &DataSource::refreshed, this, &DBGridModel::onRefreshed);
     connect(source, &DataSource::currentChanged, this, &DBGridModel::onIndicator);
     connect(source, &DataSource::stateChanged, this, &DBGridModel::onIndicator);
 }
@@ -302,4 +309,77 @@ void DBGridModel::finishRowChange(Pending kind) {
 void DBGridModel::onRowChanged(int row) {
     if (row >= 0 && row < rows_)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DBGridModel::onRunAboutToBeRemoved(int row, int count) {
+    pending_ = Pending::None;
+    if (row < 0 || count <= 0 || row + count > rows_)
+        return;
+    if (count < source_->table().rowCount()) {
+        beginRemoveRows({}, row, row + count - 1);
+        pending_ = Pending::Remove;
+    } else {
+        beginRemoveRows({}, 0, rows_ - 1);
+        pending_ = Pending::RemoveAll;
+    }
+}
+
+void DBGridModel::onRunRemoved() {
+    const Pending kind = std::exchange(pending_, Pending::None);
+    if (kind == Pending::Remove) {
+        rows_ = tableRows();
+        endRemoveRows();
+    } else if (kind == Pending::RemoveAll) {
+        rows_ = 0;
+        endRemoveRows();
+        if (const int blank = tableRows(); blank > 0) {
+            beginInsertRows({}, 0, blank - 1);
+            rows_ = blank;
+            endInsertRows();
+        }
+    }
+    if (rows_ != tableRows())
+        onReset();
+}
+
+void DBGridModel::onRunAboutToBeInserted(int row, int count) {
+    pending_ = Pending::None;
+    if (row < 0 || count <= 0 || row > rows_)
+        return;
+    if (source_->table().rowCount() > 0) {
+        beginInsertRows({}, row, row + count - 1);
+        pending_ = Pending::Insert;
+    } else {
+        pending_ = Pending::InsertIntoBlank;
+    }
+}
+
+void DBGridModel::onRunInserted() {
+    const Pending kind = std::exchange(pending_, Pending::None);
+    if (kind == Pending::Insert) {
+        rows_ = tableRows();
+        endInsertRows();
+    } else if (kind == Pending::InsertIntoBlank) {
+        if (rows_ > 0) {
+            beginRemoveRows({}, 0, rows_ - 1);
+            rows_ = 0;
+            endRemoveRows();
+        }
+        if (const int now = tableRows(); now > 0) {
+            beginInsertRows({}, 0, now - 1);
+            rows_ = now;
+            endInsertRows();
+        }
+    }
+    if (rows_ != tableRows())
+        onReset();
+}
+
+void DBGridModel::onRefreshed() {
+    readFailure_.clear();
+    if (rows_ != tableRows())
+        onReset();
+    else if (rows_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+    onIndicator();
 }

@@ -83,8 +83,17 @@ private:
     void onRowInserted();
     void onAboutToRemove(int row);
     void onRowRemoved();
-    enum class Pending { None, Insert, Remove };
+    // The blank row of an empty view goes before the first rows come in and
+    // comes back after the last ones went (InsertIntoBlank, RemoveAll).
+    enum class Pending { None, Insert, Remove, InsertIntoBlank, RemoveAll };
     void finishRowChange(Pending kind);
+    // The view read anew after another program changed the rows: runs of
+    // rows going and coming, then every value drawn anew.
+    void onRunAboutToBeRemoved(int row, int count);
+    void onRunRemoved();
+    void onRunAboutToBeInserted(int row, int count);
+    void onRunInserted();
+    void onRefreshed();
     void onRowChanged(int row);
     void onIndicator();
     QVariant markData(int row, int role) const;

@@ -40,6 +40,38 @@ LookupListModel::LookupListModel(DataSource* list, const QString& field, QObject
         if (row >= 0 && row < rows_)
             emit dataChanged(index(row), index(row));
     });
+    // Names another program changed: rows going and coming, the box's item
+    // keeping to its row, then every name drawn anew.
+    connect(list, &DataSource::refreshRowsAboutToBeRemoved, this, [this](int row, int count) {
+        running_ = row >= 0 && count > 0 && row + count <= rows_;
+        if (running_)
+            beginRemoveRows({}, row, row + count - 1);
+    });
+    connect(list, &DataSource::refreshRowsRemoved, this, [this] { endRun(false); });
+    connect(list, &DataSource::refreshRowsAboutToBeInserted, this, [this](int row, int count) {
+        running_ = row >= 0 && count > 0 && row <= rows_;
+        if (running_)
+            beginInsertRows({}, row, row + count - 1);
+    });
+    connect(list, &DataSource::refreshRowsInserted, this, [this] { endRun(true); });
+    connect(list, &DataSource::refreshed, this, [this] {
+        readFailure_.clear();
+        const int now = list_->table().isOpen() ? list_->table().rowCount() : 0;
+        if (now != rows_)
+            onReset();
+        else if (rows_ > 0)
+            emit dataChanged(index(0), index(rows_ - 1));
+    });
+}
+
+void LookupListModel::endRun(bool inserted) {
+    if (!std::exchange(running_, false))
+        return;
+    rows_ = list_->table().isOpen() ? list_->table().rowCount() : 0;
+    if (inserted)
+        endInsertRows();
+    else
+        endRemoveRows();
 }
 
 // The list field's place in the open table; a name the table lacks is said
@@ -133,6 +165,9 @@ void DBLookupComboBox::setSources(DataSource* data, DataSource* list) {
     connect(list, &DataSource::rowInserted, this, &DBLookupComboBox::placeShown);
     connect(list, &DataSource::rowRemoved, this, &DBLookupComboBox::placeShown);
     connect(list, &DataSource::rowChanged, this, &DBLookupComboBox::placeShown);
+    connect(list, &DataSource::refreshed, this, &DBLookupComboBox::placeShown);
+    // The data row's value may be another one now.
+    connect(data, &DataSource::refreshed, this, &DBLookupComboBox::followData);
     followData();
 }
 

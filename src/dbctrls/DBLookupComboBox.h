@@ -27,11 +27,13 @@ signals:
 
 private:
     void onReset();
+    void endRun(bool inserted);
     void resolveField();
     QPointer<DataSource> list_;
     QString field_;
     int fieldIndex_ = -1; // -2: the open table lacks the field
     int rows_ = 0;
+    bool running_ = false; // inside a run of rows going or coming
     mutable ReadFailure readFailure_;
 };
 

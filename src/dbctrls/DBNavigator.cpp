@@ -60,6 +60,7 @@ void DBNavigator::setDataSource(DataSource* source) {
         connect(source, signal, this, &DBNavigator::updateButtons);
     connect(source, &DataSource::rowInserted, this, &DBNavigator::updateButtons);
     connect(source, &DataSource::rowRemoved, this, &DBNavigator::updateButtons);
+    connect(source, &DataSource::refreshed, this, &DBNavigator::updateButtons);
     updateButtons();
 }
 
@@ -84,10 +85,14 @@ void DBNavigator::click(Button which) {
             t.insert();
             source_->requestFocus(); // typing fills the new row
             break;
-        case Button::Delete:
+        case Button::Delete: {
+            // The row asked about is the one deleted: what other programs
+            // change meanwhile is read after.
+            const OutsideChangesHeld held;
             if (confirmDelete(window(), source_->deleteNote()))
                 t.remove();
             break;
+        }
         case Button::Post:
             t.post();
             break;

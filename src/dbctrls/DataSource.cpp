@@ -46,5 +46,23 @@ void DataSource::tableChanged(Table&, const TableChange& change) {
     case K::FocusField:
         emit focusField(change.field);
         break;
+    case K::Refreshing:
+        emit refreshing();
+        break;
+    case K::RowsAboutToBeRemoved:
+        emit refreshRowsAboutToBeRemoved(change.row, change.count);
+        break;
+    case K::RowsRemoved:
+        emit refreshRowsRemoved(change.row, change.count);
+        break;
+    case K::RowsAboutToBeInserted:
+        emit refreshRowsAboutToBeInserted(change.row, change.count);
+        break;
+    case K::RowsInserted:
+        emit refreshRowsInserted(change.row, change.count);
+        break;
+    case K::Refreshed:
+        emit refreshed();
+        break;
     }
 }

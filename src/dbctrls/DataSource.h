@@ -35,6 +35,16 @@ signals:
     void updateRecord();
     void focusField(int field);
     void focusRequested();
+    // The view read anew after another program changed the stored rows
+    // (TableChange::Kind::Refreshing and after): runs of rows going and
+    // coming, the current row keeping to its row, currentChanged when it
+    // stands elsewhere, and last refreshed (values may differ anywhere).
+    void refreshing();
+    void refreshRowsAboutToBeRemoved(int row, int count);
+    void refreshRowsRemoved(int row, int count);
+    void refreshRowsAboutToBeInserted(int row, int count);
+    void refreshRowsInserted(int row, int count);
+    void refreshed();
 
 private:
     Table* table_;

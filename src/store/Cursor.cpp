@@ -60,3 +60,26 @@ void Cursor::insert(int index, RowId id) {
     ids_.insert(ids_.begin() + index, id);
     placesValid_ = false;
 }
+
+void Cursor::eraseRun(int index, int count) {
+    ids_.erase(ids_.begin() + index, ids_.begin() + index + count);
+    placesValid_ = false;
+    if (cur_ >= index + count)
+        cur_ -= count;
+    else if (cur_ >= index)
+        cur_ = index;
+    if (ids_.empty())
+        place(-1, true, true);
+    else
+        cur_ = std::clamp(cur_, 0, size() - 1);
+}
+
+void Cursor::insertRun(int index, const RowId* ids, int count) {
+    const bool wasEmpty = ids_.empty();
+    ids_.insert(ids_.begin() + index, ids, ids + count);
+    placesValid_ = false;
+    if (wasEmpty)
+        place(0, false, false);
+    else if (cur_ >= index)
+        cur_ += count;
+}

@@ -46,6 +46,11 @@ public:
 
     void erase(int index);
     void insert(int index, RowId id);
+    // Rows taken out and put in while the view is read anew: the current row
+    // keeps to its row while that stays; when it goes, the place it had
+    // (clamped) is current. The ends are left as they were.
+    void eraseRun(int index, int count);
+    void insertRun(int index, const RowId* ids, int count);
 
     // The first index whose row is not before the given one, for rows in order.
     template <class Before> int partitionPoint(Before rowIsBefore) const {

@@ -15,6 +15,7 @@
 Table::Table(const QString& componentName) : name_(componentName) {}
 
 Table::~Table() {
+    OutsideChangesHeld::stopWaiting(this);
     release();
 }
 
@@ -70,6 +71,7 @@ void Table::open() {
                               foldedkeys::derivedKeys(fieldDefs_, indexDefs_), host);
         fields_ = store().schema().fields;
         store().addRollbackListener(this, [this] { reread(); });
+        store().setOutsideListener([this] { outsideChanged(); });
         state_ = State::Browse;
         reload();
     } catch (const DatabaseError& e) {
@@ -105,10 +107,13 @@ void Table::create() {
 }
 
 // Lets go of the file: the statements, the connection or its attachment, the
-// rollback listener. Tells no one.
+// rollback and outside listeners. Tells no one.
 void Table::release() {
-    if (file_)
+    if (file_) {
         store().removeRollbackListener(this);
+        store().setOutsideListener({});
+    }
+    OutsideChangesHeld::stopWaiting(this);
     file_.reset();
 }
 
@@ -295,18 +300,22 @@ void Table::enableControls() {
     notify(kind, kind == TableChange::Kind::Current ? currentRow() : -1);
 }
 
-void Table::notify(TableChange::Kind kind, int row, int field) {
+void Table::notify(TableChange::Kind kind, int row, int field, int count) {
     using K = TableChange::Kind;
     if (controlsDisabled_ > 0 && kind != K::UpdateRecord && kind != K::FocusField) {
         missed_ =
             kind == K::Current && (!missed_ || *missed_ == K::Current) ? K::Current : K::Reset;
         return;
     }
+    // The controls may run the event loop (an error box): what other
+    // programs change meanwhile waits until this is over.
+    const OutsideChangesHeld held;
     const auto copy = observers_;
     for (TableObserver* o : copy)
-        o->tableChanged(*this, TableChange{kind, row, field});
+        o->tableChanged(*this, TableChange{kind, row, field, count});
 }
 
 void Table::fire(const Event& event) {
+    const OutsideChangesHeld held; // as for the controls
     event.fire(*this);
 }

@@ -31,10 +31,24 @@ struct TableChange {
         State,                // browse / edit / insert changed
         UpdateRecord, // about to store or drop the pending row: controls hand over typed text
         FocusField,   // the user should be taken to `field` (a required field left empty)
+        // The view read anew after another program changed the stored rows,
+        // told step by step so that the controls keep what they hold (an
+        // open cell, the rows scrolled to): Refreshing first, then runs of
+        // `count` rows at `row` going and coming (the current row and the
+        // row being edited or inserted keep to their rows, no Current in
+        // between), Current when the current row stands elsewhere, and last
+        // Refreshed (any row's values may differ).
+        Refreshing,
+        RowsAboutToBeRemoved,
+        RowsRemoved,
+        RowsAboutToBeInserted,
+        RowsInserted,
+        Refreshed,
     };
     Kind kind;
     int row = -1;
     int field = -1;
+    int count = 1;
 };
 
 class TableObserver {
@@ -141,6 +155,10 @@ public:
     void cancel();
     void remove();
     void refresh();
+    // Tells the table's store that another program changed the stored rows,
+    // as an engine that learns of it does (RowStore::changedOutside): the
+    // view is then read anew (TableOutside.cpp) unless it must wait.
+    void changedOutside();
     // Stores a pending row if any field of it was set, else drops it.
     void checkBrowseMode();
 
@@ -265,8 +283,19 @@ private:
     int positionFor(RowId id, const Row& row) const;
     // A row's place among the displayed rows, counting the row being inserted.
     int displayed(int index) const;
-    void notify(TableChange::Kind kind, int row = -1, int field = -1);
+    void notify(TableChange::Kind kind, int row = -1, int field = -1, int count = 1);
     void fire(const Event& event);
+    // Changes by other programs (TableOutside.cpp): read at once, or once
+    // nothing holds them (OutsideChangesHeld).
+    friend class OutsideChangesHeld;
+    void outsideChanged();
+    void readOutside();
+    void keepEditedRow(std::vector<RowId>& ids, RowId edited) const;
+    void stepRows(const std::vector<RowId>& ids);
+    // A run of rows of the view (indexes among the stored rows shown) taken
+    // out or put in, the controls told of it among the displayed rows.
+    void takeRun(int index, int count);
+    void putRun(int index, const RowId* ids, int count);
     Value coerce(int field, const Value& value) const;
     RowStore& store() const { return file_->rows(); }
 
@@ -300,6 +329,27 @@ private:
     std::vector<TableObserver*> observers_;
     int controlsDisabled_ = 0;
     std::optional<TableChange::Kind> missed_; // Current, or Reset when more was missed
+};
+
+// While one of these lives, no table reads what other programs changed: a
+// table's events and controls run code of others (which may open a question
+// and run the event loop inside an operation), and a question about the
+// current row (delete it?) must find it where it was. The changes wait and
+// are read once the last hold goes and the event loop is back.
+class OutsideChangesHeld {
+public:
+    OutsideChangesHeld();
+    ~OutsideChangesHeld();
+    OutsideChangesHeld(const OutsideChangesHeld&) = delete;
+    OutsideChangesHeld& operator=(const OutsideChangesHeld&) = delete;
+
+    static bool holding();
+    // Reads the waiting table's changes once nothing holds them.
+    static void wait(Table* table);
+    static void stopWaiting(Table* table);
+
+private:
+    static void readWaiting();
 };
 
 // Controls disabled for a scope: a walk over the rows that the grids and
