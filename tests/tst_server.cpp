@@ -92,6 +92,9 @@ private slots:
         QTest::newRow("no such role")
             << servertest::server() + " user=nobody_here"
             << "не пускает пользователя «nobody_here»" << int(DatabaseError::Kind::Denied);
+        QTest::newRow("not a connection string")
+            << QString("host=localhost sslmode") << "Строка подключения к серверу не разобрана"
+            << int(DatabaseError::Kind::General);
         QTest::newRow("no server listening")
             << QString("host=127.0.0.1 port=1 dbname=x") << "Сервер баз данных недоступен"
             << int(DatabaseError::Kind::Lost);
