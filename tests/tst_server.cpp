@@ -350,8 +350,7 @@ private slots:
         const auto admin = servertest::connect(db_->conninfo());
         servertest::run(admin.get(), "DROP ROLE IF EXISTS reader_" + db_->name());
         servertest::run(admin.get(), "CREATE ROLE reader_" + db_->name() + " LOGIN");
-        servertest::run(admin.get(),
-                        "GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader_" + db_->name());
+        servertest::run(admin.get(), "GRANT SELECT ON \"Products\" TO reader_" + db_->name());
         {
             const auto reader = connectServer(db_->conninfo("reader_" + db_->name()));
             auto r = table(*reader, "Products");
