@@ -5,7 +5,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(cmake ninja-build sqlite3 g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          libsqlite3-dev fonts-dejavu-core poppler-utils libqt6svg6 qt6-translations-l10n)
+          libsqlite3-dev fonts-dejavu-core poppler-utils libqt6svg6 qt6-translations-l10n
+          postgresql libpq-dev)
 # What scripts/test --sanitize needs beyond that: clang with libFuzzer and its
 # sanitizer runtimes, for the fuzz targets (g++ brings its own runtimes).
 SANITIZE_PACKAGES=(clang libclang-rt-14-dev)

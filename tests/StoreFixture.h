@@ -1,10 +1,13 @@
 #pragma once
-// What the table layer's suites share: tables in a fresh folder per test,
-// the events they fire, and a small script of steps.
+// What the table layer's suites share: tables in a fresh folder per test
+// (or, with RECIPES_TEST_STORE=server, in a fresh database on the test
+// cluster), the events they fire, and a small script of steps.
+#include "ServerFixture.h"
 #include "TestUtil.h"
 #include "errors/DatabaseError.h"
 #include "store/Connection.h"
 #include "store/Numbers.h"
+#include "store/ServerEngine.h"
 #include "store/Table.h"
 
 #include <QFile>
@@ -33,11 +36,23 @@ class StoreFixture : public QObject {
 protected:
     std::unique_ptr<QTemporaryDir> dir_;
     QStringList log_;
+    // On the server: the test's database, and the engine the tables are opened on.
+    std::unique_ptr<ServerDatabase> database_;
+    std::unique_ptr<TableEngine> engine_;
+
+    static bool onServer() { return qEnvironmentVariable("RECIPES_TEST_STORE") == "server"; }
+
+    // A table of this test's store (the folder's files, or the server's database).
+    void place(Table& t, const QString& name) {
+        t.setTablePath(dir_->filePath(name));
+        if (engine_)
+            t.setEngine(*engine_);
+    }
 
     // A keyed table "T": Name (16, required, primary key), Cat (10), N (integer).
     std::unique_ptr<Table> keyed(const QStringList& names, const QStringList& cats = {}) {
         auto t = std::make_unique<Table>("T");
-        t->setTablePath(dir_->filePath("Things"));
+        place(*t, "Things");
         t->fieldDefs() = {{"Name", FieldType::String, 16, true},
                           {"Cat", FieldType::String, 10, false},
                           {"N", FieldType::Integer, 0, false}};
@@ -60,7 +75,7 @@ protected:
     // An unkeyed table "R" in insertion order: Dish (32, required), Product (16, required), Count.
     std::unique_ptr<Table> unkeyed(const QList<QPair<QString, QString>>& rows) {
         auto t = std::make_unique<Table>("R");
-        t->setTablePath(dir_->filePath("Lines"));
+        place(*t, "Lines");
         t->fieldDefs() = {{"Dish", FieldType::String, 32, true},
                           {"Product", FieldType::String, 16, true},
                           {"Count", FieldType::Float, 0, true}};
@@ -143,8 +158,20 @@ protected:
     }
 
     void initFixture() {
+        cleanupFixture();
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
         log_.clear();
+        if (onServer()) {
+            if (const QString missing = servertest::missingServer(); !missing.isEmpty())
+                QFAIL(qPrintable(missing));
+            database_ = std::make_unique<ServerDatabase>();
+            engine_ = connectServer(database_->conninfo());
+        }
+    }
+
+    void cleanupFixture() {
+        engine_.reset();
+        database_.reset();
     }
 };

@@ -6,6 +6,7 @@ class TestStore : public StoreFixture {
 
 private slots:
     void init() { initFixture(); }
+    void cleanup() { cleanupFixture(); }
 
     void stateMachine_data() {
         QTest::addColumn<QString>("ops");

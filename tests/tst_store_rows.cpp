@@ -6,6 +6,7 @@ class TestStoreRows : public StoreFixture {
 
 private slots:
     void init() { initFixture(); }
+    void cleanup() { cleanupFixture(); }
 
     // Text to a whole number follows one rule wherever it is read: a text set
     // into an integer field, and a text value read as an integer.
@@ -233,13 +234,15 @@ private slots:
             t->remove();
         }
         Table again("T");
-        again.setTablePath(dir_->filePath("Things"));
+        place(again, "Things");
         again.open();
         QCOMPARE(rows(again), QStringList({"Мука"}));
         QCOMPARE(again.fieldByName("N").asInt(), 350);
     }
 
     void largeTableBeyondTheRowCache() {
+        if (onServer())
+            QSKIP("writes the table file directly; tst_server fills a table on the server");
         auto t = keyed({});
         t->close();
         {

@@ -1,0 +1,256 @@
+// The server's side: many rows at once, names compared with letter case
+// ignored, transactions, and the keys other tools left stale.
+#include "store/PgRowStore.h"
+
+#include "store/CaseFold.h"
+#include "store/Connection.h"
+#include "store/PgSchema.h"
+#include "store/PgSession.h"
+#include "store/SortKey.h"
+
+#include <QSet>
+
+namespace {
+
+QString q(const QString& name) {
+    return sql::quoted(name);
+}
+
+QString idColumn() {
+    return q(QString::fromLatin1(pgschema::idColumn));
+}
+
+// How many stale rows one statement derives the keys of.
+constexpr int deriveBatch = 2000;
+
+} // namespace
+
+std::vector<Row> PgRowStore::readMatching(int field, const QStringList& values,
+                                          bool caseInsensitive) {
+    QSet<QString> wanted;
+    for (const QString& v : values)
+        wanted.insert(caseInsensitive ? caseFold(v) : v);
+    std::vector<Row> rows;
+    if (wanted.isEmpty())
+        return rows;
+    const QString& key = schema_.foldedKeys.at(size_t(field));
+    // Without a folded key, every row is read and its field folded here.
+    const bool everyRow = caseInsensitive && key.isEmpty();
+    QString text = QStringLiteral("SELECT %1 FROM %2").arg(columnList_, quotedTable_);
+    pg::Params params;
+    if (!everyRow) {
+        text += QStringLiteral(" WHERE %1 = ANY($1::text[])")
+                    .arg(caseInsensitive ? q(key) : q(schema_.fields.at(size_t(field)).name));
+        params.addTextArray(QStringList(wanted.begin(), wanted.end()));
+    }
+    text += QStringLiteral(" ORDER BY ") + orderBy_;
+    const pg::Result r = session_->exec(text, params);
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+        Row values = rowFrom(r.get(), row, 0);
+        const Value& v = values[size_t(field)];
+        if (!everyRow || (!v.isNull() && wanted.contains(caseFold(v.asString()))))
+            rows.push_back(std::move(values));
+    }
+    return rows;
+}
+
+std::vector<Value> PgRowStore::readColumn(int field) {
+    const pg::Result r =
+        session_->exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                           .arg(q(schema_.fields.at(size_t(field)).name), quotedTable_, orderBy_));
+    std::vector<Value> values;
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+        values.push_back(column(r.get(), row, 0, field));
+    return values;
+}
+
+// The ids of every row whose field equals value, letter case ignored.
+std::vector<RowId> PgRowStore::idsOf(int field, const QString& value) {
+    return select({{field, Value(value), Match::Kind::Folded}});
+}
+
+int PgRowStore::removeWhere(int field, const QString& value) {
+    cache_.clear();
+    pg::Transaction tx(*session_);
+    const std::vector<RowId> ids = idsOf(field, value);
+    const pg::Result r = session_->exec(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ANY($1::bigint[])").arg(quotedTable_, idColumn()),
+        pg::Params().addIdArray(ids));
+    tx.commit();
+    return PgSession::changed(r);
+}
+
+int PgRowStore::updateWhere(int field, const QString& value, int setField, const Value& newValue) {
+    cache_.clear();
+    pg::Transaction tx(*session_);
+    const int n = setWhere(QStringLiteral("%1 = ANY($1::bigint[])").arg(idColumn()),
+                           pg::Params().addIdArray(idsOf(field, value)), setField, newValue);
+    tx.commit();
+    return n;
+}
+
+// Sets one field, and its keys, in every row that `where` (whose parameters
+// `params` holds) picks; in the caller's transaction or one of its own.
+int PgRowStore::setWhere(const QString& where, pg::Params params, int setField,
+                         const Value& newValue) {
+    QStringList sets;
+    const auto set = [&](const QString& column, const Value& v) {
+        params.add(v);
+        sets << QStringLiteral("%1 = $%2").arg(q(column)).arg(params.count());
+    };
+    const size_t f = size_t(setField);
+    set(schema_.fields.at(f).name, newValue);
+    if (!schema_.foldedKeys.at(f).isEmpty())
+        set(schema_.foldedKeys[f],
+            newValue.isNull() ? Value() : Value(caseFold(newValue.asString())));
+    if (!schema_.sortKeys.at(f).isEmpty())
+        set(schema_.sortKeys[f], newValue.isNull() ? Value() : Value(sortKey(newValue.asString())));
+    cache_.clear();
+    pg::Transaction tx(*session_);
+    const pg::Result r = session_->exec(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedTable_, sets.join(u", "), where),
+        params);
+    tx.commit();
+    return PgSession::changed(r);
+}
+
+std::optional<QString> PgRowStore::caseTwin(int field, const QString& value, const Value& except) {
+    const QString col = q(schema_.fields.at(size_t(field)).name);
+    const QString& key = schema_.foldedKeys.at(size_t(field));
+    if (key.isEmpty()) { // no folded key: every name is folded here
+        const QString wanted = caseFold(value);
+        for (const Value& v : readColumn(field))
+            if (!v.isNull() && !(v == except) && caseFold(v.asString()) == wanted)
+                return v.asString();
+        return std::nullopt;
+    }
+    const pg::Result r = session_->exec(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = $1 AND %1 IS DISTINCT FROM $2 ORDER BY %4 "
+                       "LIMIT 1")
+            .arg(col, quotedTable_, q(key), orderBy_),
+        pg::Params().add(caseFold(value)).add(except));
+    if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0))
+        return std::nullopt;
+    return pg::text(r.get(), 0, 0);
+}
+
+int PgRowStore::removeExactly(int field, const Value& value) {
+    cache_.clear();
+    pg::Transaction tx(*session_);
+    const pg::Result r =
+        session_->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = $1")
+                           .arg(quotedTable_, q(schema_.fields.at(size_t(field)).name)),
+                       pg::Params().add(value));
+    tx.commit();
+    return PgSession::changed(r);
+}
+
+int PgRowStore::updateExactly(int field, const Value& value, int setField, const Value& newValue) {
+    return setWhere(QStringLiteral("%1 = $1").arg(q(schema_.fields.at(size_t(field)).name)),
+                    pg::Params().add(value), setField, newValue);
+}
+
+namespace {
+
+class PgTransaction final : public StoreTransaction {
+public:
+    explicit PgTransaction(PgSession& session) : tx_(session) {}
+    void commit() override { tx_.commit(); }
+    void rollback() override { tx_.rollback(); }
+
+private:
+    pg::Transaction tx_;
+};
+
+} // namespace
+
+std::unique_ptr<StoreTransaction> PgRowStore::transaction() {
+    return std::make_unique<PgTransaction>(*session_);
+}
+
+void PgRowStore::addRollbackListener(const void* owner, Listener listener) {
+    session_->addRollbackListener(owner, std::move(listener));
+}
+
+void PgRowStore::removeRollbackListener(const void* owner) {
+    session_->removeRollbackListener(owner);
+}
+
+void PgRowStore::rolledBack(const void* except) {
+    session_->rolledBack(except);
+}
+
+// The rows other tools wrote carry keys the server made with its lower()
+// (found at once, near enough) and the stale mark; here their exact keys
+// are made, a batch per statement, each row only while its field holds the
+// text they are made of.
+void PgRowStore::deriveStaleKeys() {
+    std::vector<size_t> keyed;
+    for (size_t i = 0; i < schema_.fields.size(); ++i)
+        if (!schema_.foldedKeys[i].isEmpty() || !schema_.sortKeys[i].isEmpty())
+            keyed.push_back(i);
+    if (keyed.empty() || session_->inTransaction())
+        return;
+    const QString stale = q(QString::fromLatin1(pgschema::staleColumn));
+    try {
+        for (;;) {
+            QStringList cols;
+            for (size_t i : keyed)
+                cols << q(schema_.fields[i].name);
+            const pg::Result r =
+                session_->exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 LIMIT %5")
+                                   .arg(idColumn(), cols.join(u", "), quotedTable_, stale)
+                                   .arg(deriveBatch));
+            const int rows = PQntuples(r.get());
+            if (rows == 0)
+                return;
+            std::vector<qint64> ids;
+            std::vector<QStringList> texts(keyed.size()), keys(keyed.size()), sorts(keyed.size());
+            for (int row = 0; row < rows; ++row) {
+                ids.push_back(QByteArray(PQgetvalue(r.get(), row, 0)).toLongLong());
+                for (size_t k = 0; k < keyed.size(); ++k) {
+                    const bool null = PQgetisnull(r.get(), row, int(k) + 1);
+                    const QString text = null ? QString() : pg::text(r.get(), row, int(k) + 1);
+                    texts[k] << text;
+                    keys[k] << (null ? QString() : caseFold(text));
+                    sorts[k] << (null ? QString() : sortKey(text));
+                }
+            }
+            pg::Params params;
+            params.addIdArray(ids);
+            QStringList arrays{QStringLiteral("$1::bigint[]")}, names{QStringLiteral("id")},
+                sets{stale + QStringLiteral(" = false")}, same;
+            for (size_t k = 0; k < keyed.size(); ++k) {
+                const size_t i = keyed[k];
+                const QString field = q(schema_.fields[i].name);
+                const auto column = [&](const QStringList& values, const QString& name) {
+                    params.addTextArray(values);
+                    arrays << QStringLiteral("$%1::text[]").arg(params.count());
+                    names << name;
+                };
+                column(texts[k], QStringLiteral("t%1").arg(k));
+                same << QStringLiteral("t.%1 IS NOT DISTINCT FROM v.t%2").arg(field).arg(k);
+                if (!schema_.foldedKeys[i].isEmpty()) {
+                    column(keys[k], QStringLiteral("k%1").arg(k));
+                    sets << QStringLiteral("%1 = v.k%2").arg(q(schema_.foldedKeys[i])).arg(k);
+                }
+                if (!schema_.sortKeys[i].isEmpty()) {
+                    column(sorts[k], QStringLiteral("s%1").arg(k));
+                    sets << QStringLiteral("%1 = v.s%2").arg(q(schema_.sortKeys[i])).arg(k);
+                }
+            }
+            pg::Transaction tx(*session_);
+            const pg::Result done = session_->exec(
+                QStringLiteral("UPDATE %1 AS t SET %2 FROM unnest(%3) AS v(%4) WHERE t.%5 = v.id "
+                               "AND t.%6 AND %7")
+                    .arg(quotedTable_, sets.join(u", "), arrays.join(u", "), names.join(u", "),
+                         idColumn(), stale, same.join(QStringLiteral(" AND "))),
+                params);
+            tx.commit();
+            if (PgSession::changed(done) == 0)
+                return; // changed again meanwhile: derived when that is heard of
+        }
+    } catch (const DatabaseError&) {
+        // A role that may only read, or the server away: the server's keys stay.
+    }
+}
