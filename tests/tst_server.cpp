@@ -374,6 +374,58 @@ private slots:
         servertest::run(admin.get(), "DROP ROLE reader_" + db_->name());
     }
 
+    // A role given what the README grants a workstation: it changes rows
+    // (ids from the tables' own sequences) and makes no table.
+    void rowChangingRole() {
+        const auto owner = connectServer(db_->conninfo());
+        for (const char* name : {"Products", "Dishes", "Recipes"})
+            table(*owner, name);
+        const auto admin = servertest::connect(db_->conninfo());
+        const QString role = "cook_" + db_->name();
+        servertest::run(admin.get(), "DROP ROLE IF EXISTS " + role);
+        servertest::run(admin.get(), "CREATE ROLE " + role + " LOGIN");
+        for (const QString& grant :
+             {QString("GRANT CONNECT ON DATABASE %1 TO %2").arg(db_->name(), role),
+              QString("GRANT USAGE ON SCHEMA public TO %1").arg(role),
+              QString("GRANT SELECT, INSERT, UPDATE, DELETE ON \"Products\", \"Dishes\", "
+                      "\"Recipes\" TO %1")
+                  .arg(role),
+              QString("GRANT SELECT ON recipes_schema TO %1").arg(role)})
+            servertest::run(admin.get(), grant);
+        {
+            const auto cook = connectServer(db_->conninfo(role));
+            auto products = table(*cook, "Products");
+            auto dishes = table(*cook, "Dishes");
+            auto recipes = table(*cook, "Recipes");
+            addProduct(*products, "Мука", 40);
+            addProduct(*products, "Соль", 2);
+            products->first();
+            products->edit();
+            products->fieldByName(product::Price).setValue(42.5);
+            products->post();
+            products->next();
+            QCOMPARE(products->fieldByName(product::Name).asString(), QString("Соль"));
+            products->remove();
+            dishes->append();
+            dishes->fieldByName(dish::Name).setValue("Блины");
+            dishes->fieldByName(dish::Portions).setValue(std::int32_t(4));
+            dishes->fieldByName(dish::Category).setValue("второе");
+            dishes->post();
+            recipes->append();
+            recipes->fieldByName(recipe::Dish).setValue("блины");
+            recipes->fieldByName(recipe::Product).setValue("мука");
+            recipes->fieldByName(recipe::Count).setValue(0.5);
+            recipes->post();
+            recipes->setFilter(recipe::Dish, "БЛИНЫ");
+            recipes->setFiltered(true);
+            QCOMPARE(names(*recipes, recipe::Product), QStringList({"мука"}));
+        }
+        QCOMPARE(one("SELECT string_agg(\"Name\" || ':' || \"Price\", ',') FROM \"Products\""),
+                 QString("Мука:42.5"));
+        servertest::run(admin.get(), "DROP OWNED BY " + role);
+        servertest::run(admin.get(), "DROP ROLE " + role);
+    }
+
     // A role that may not create tables, in a database without them.
     void noRightToCreate() {
         const auto admin = servertest::connect(db_->conninfo());
