@@ -2,6 +2,7 @@
 #include "ExampleReport.h"
 #include "GuiHelpers.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -61,13 +62,16 @@ private slots:
         QCOMPARE(f().ProductsTbl.fieldByName("Name").asString(), QString("Яйцо"));
     }
 
-    // Once the dish or the persons change, the report is an old one: greyed,
-    // its text kept, its tooltip naming what it was drawn up for, until the
-    // estimate is made again.
+    // Once the dish or the persons change, or what the estimate reads (a
+    // product's price, an ingredient's quantity), the report is an old one:
+    // greyed with the figures of one portion beneath it, its text kept, its
+    // tooltip naming what it was drawn up for, until the estimate is made again.
     void staleReportUntilCalculatedAgain_data() {
         QTest::addColumn<QString>("change");
         QTest::newRow("persons typed") << "persons";
         QTest::newRow("another dish") << "dish";
+        QTest::newRow("a price typed") << "price";
+        QTest::newRow("a quantity typed") << "quantity";
     }
 
     void staleReportUntilCalculatedAgain() {
@@ -76,19 +80,45 @@ private slots:
         addDish(f(), "Каша", 2, "второе");
         f().DishesTbl.first();
         auto* memo = w->get<QPlainTextEdit>("Memo1");
+        auto* perPortion = w->get<QLabel>("PerPortionLabel");
         const QColor freshText = memo->palette().color(QPalette::Text);
+        const QColor freshLabel = perPortion->palette().color(QPalette::WindowText);
         press();
         const QString report = w->memo();
         QCOMPARE(memo->property("stale").toBool(), false);
         QVERIFY(memo->toolTip().isEmpty());
         if (change == "persons") {
             setPersons("21");
-        } else {
+        } else if (change == "dish") {
             w->grid("DBGrid2")->setFocus();
             key(Qt::Key_Down);
             QCOMPARE(f().DishesTbl.fieldByName("Name").asString(), QString("Каша"));
+        } else if (change == "price") {
+            w->get<QTabWidget>("PageControl1")->setCurrentIndex(0);
+            QCOMPARE(cell(w->grid("DBGrid1"), 0, 0), QString("Молоко"));
+            clickCell(w->grid("DBGrid1"), 0, 2);
+            typeText("27");
+            key(Qt::Key_Return);
+            key(Qt::Key_Down);
+            QCOMPARE(f().ProductsTbl.state(), Table::State::Browse);
+            w->get<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        } else {
+            clickCell(w->grid("DBGrid3"), 0, 1);
+            typeText("3");
+            key(Qt::Key_Return);
+            key(Qt::Key_Down);
+            QCOMPARE(f().RecipesTbl.state(), Table::State::Browse);
         }
         QCOMPARE(memo->property("stale").toBool(), true);
+        QVERIFY(perPortion->palette().color(QPalette::WindowText) != freshLabel);
+        if (change == "price" || change == "quantity") {
+            // Made again, the report tells the new figures.
+            press();
+            QCOMPARE(memo->property("stale").toBool(), false);
+            QVERIFY(w->memo() != report);
+            QCOMPARE(perPortion->palette().color(QPalette::WindowText), freshLabel);
+            return;
+        }
         QCOMPARE(w->memo(), report);
         const QColor staleText = memo->palette().color(QPalette::Text);
         QVERIFY(staleText != freshText);

@@ -1,17 +1,21 @@
 // Renders the main window with sample data into a PNG, for the README:
-//   recipes_screenshot out.png [page.png]
+//   recipes_screenshot out.png [page.png [dialog.png]]
 // The second picture is the printed page of the estimate: the PDF the program
-// saves, rendered by pdftoppm.
+// saves, rendered by pdftoppm. The third is the dialog that saves that PDF,
+// open in a documents folder holding two earlier estimates.
 #include "FoodMain/Application.h"
 #include "FoodMain/FoodMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -57,9 +61,38 @@ void fill(TMainForm& form) {
     form.RecipesTbl.first();
 }
 
+// The save dialog of the PDF, grabbed while it is open and then closed
+// without saving anything.
+bool grabPdfDialog(TMainForm& form, const QString& out) {
+    bool saved = false;
+    QTimer::singleShot(300, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        dialog->resize(880, 440);
+        QApplication::processEvents();
+        saved = dialog->grab().save(out);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    form.findChild<QAction*>("PdfAction")->trigger();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The dialogs open in the documents folder of a home of the tool's own,
+    // and nothing it remembers reaches the user's settings.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/home-XXXXXX"));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+    const QDir documents(home.filePath("Documents"));
+    QDir().mkpath(documents.path());
+    for (const char* name : {"Смета - Борщ на 40 персон.pdf", "Смета - Компот на 25 персон.pdf"}) {
+        QFile sample(documents.filePath(QString::fromUtf8(name)));
+        if (!sample.open(QIODevice::WriteOnly) || !sample.write(QByteArray(23 * 1024, '%')))
+            return 1;
+    }
     QApplication app(argc, argv);
     titleApplication();
     if (argc < 2) {
@@ -84,6 +117,9 @@ int main(int argc, char* argv[]) {
     if (page.endsWith(".png"))
         page.chop(4);
     // pdftoppm adds the extension itself.
-    return QProcess::execute("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf, page}) == 0 ? 0
-                                                                                              : 1;
+    if (QProcess::execute("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf, page}) != 0)
+        return 1;
+    if (argc < 4)
+        return 0;
+    return grabPdfDialog(form, QString::fromLocal8Bit(argv[3])) ? 0 : 1;
 }

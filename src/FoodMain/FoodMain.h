@@ -181,6 +181,8 @@ private:
     QString currentDishName();
     void markReportFresh(int persons);
     void checkReportStale();
+    // Something the estimate reads was changed after the report was made.
+    void reportDataChanged();
     void showReportStale(bool stale);
     void reportSaved(const QString& path);
 
@@ -199,6 +201,7 @@ private:
     QString reportDish_;
     int reportPersons_ = 0;
     QColor freshText_ = Qt::black;
+    QColor freshLabelText_ = Qt::black;
     // The window's table handlers, listening while the window lives.
     std::vector<EventConnection> listeners_;
 };

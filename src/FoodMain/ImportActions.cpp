@@ -221,6 +221,8 @@ bool TMainForm::importProductsCsv(const QString& path) {
     storing.hide();
     if (!done)
         return false;
+    if (total > 0)
+        reportDataChanged();
     ui->StatusBar1->showMessage(QStringLiteral("Импорт из %1: добавлено %2, изменено %3")
                                     .arg(QFileInfo(path).fileName())
                                     .arg(inserts.size())
