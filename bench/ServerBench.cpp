@@ -377,12 +377,15 @@ QList<Result> run(const QString& conninfo, const DatasetSize& size, bool floors)
                            [&](const QString& letter) { return floor->firstProduct(letter); });
                    })};
     const int steps = 200;
-    rows << Result{"Down in the products grid, per step, to the paint",
-                   viewbench::gridWalk(window, form->products, steps), floorOnly(floors, [&] {
+    const auto walk = viewbench::gridWalk(window, form->products, steps);
+    // The stock grid below holds every product at once: the peak memory is
+    // taken before it.
+    const double peak = measure::peakMiB();
+    rows << Result{"Down in the products grid, per step, to the paint", walk,
+                   floorOnly(floors, [&] {
                        return viewbench::gridWalkStock(
                            window, floor->productRows(viewbench::gridFields(window)), steps);
                    })};
-    const double peak = measure::peakMiB();
     rows << Result{"peak memory, with the floors' stock widgets in the same process",
                    {peak, peak, peak},
                    {},
