@@ -32,7 +32,7 @@ void typeKey(QWidget* w, const QString& text) {
     QApplication::sendEvent(w, &release);
 }
 
-void showPage(TMainForm& form, int page) {
+void showPage(QWidget& form, int page) {
     form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(page);
     QApplication::processEvents();
 }
@@ -45,6 +45,8 @@ QStringList productNames(const QString& tablesDir) {
         names << all.text(0);
     return names;
 }
+
+} // namespace
 
 // A stock combo box as the lookup is set up: its list drops down seven rows high.
 std::unique_ptr<QComboBox> stockBox(const QStringList& names) {
@@ -63,6 +65,8 @@ std::unique_ptr<QComboBox> stockBox(const QStringList& names) {
         qFatal("the stock box did not show");
     return box;
 }
+
+namespace {
 
 // The rows of a table in a plain model: every value read once, as text.
 class PlainModel : public QAbstractTableModel {
@@ -92,10 +96,9 @@ private:
 
 } // namespace
 
-measure::Stats lookupOpen(TMainForm& form, int reps) {
+measure::Stats lookupOpen(QWidget& form, Table& recipes, int reps) {
     showPage(form, 1);
     auto* box = form.findChild<DBLookupComboBox*>("DBLookupComboBox1");
-    Table& recipes = form.RecipesTbl;
     return measure::timeMs(
         reps,
         [&](int) {
@@ -112,7 +115,10 @@ measure::Stats lookupOpen(TMainForm& form, int reps) {
 }
 
 measure::Stats lookupOpenFloor(const QString& tablesDir, int reps) {
-    const QStringList names = productNames(tablesDir);
+    return lookupOpenStock(productNames(tablesDir), reps);
+}
+
+measure::Stats lookupOpenStock(const QStringList& names, int reps) {
     auto box = stockBox(names);
     return measure::timeMs(
         reps,
@@ -127,11 +133,10 @@ measure::Stats lookupOpenFloor(const QString& tablesDir, int reps) {
         });
 }
 
-measure::Stats typeAhead(TMainForm& form, int reps) {
+measure::Stats typeAhead(QWidget& form, Table& recipes, int reps) {
     showPage(form, 1);
     auto* box = form.findChild<DBLookupComboBox*>("DBLookupComboBox1");
     box->setFocus();
-    Table& recipes = form.RecipesTbl;
     return measure::timeMs(
         reps,
         [&](int i) {
@@ -149,31 +154,41 @@ measure::Stats typeAhead(TMainForm& form, int reps) {
 }
 
 measure::Stats typeAheadFloor(const QString& tablesDir, int reps) {
-    const QStringList names = productNames(tablesDir);
-    auto box = stockBox(names);
     sql::Connection conn(tablesDir + "/Products.db", sql::Connection::Mode::OpenExisting);
-    QHash<QString, int> rowOf;
-    for (int r = 0; r < names.size(); ++r)
-        rowOf.insert(names[r], r);
     sql::Statement first(conn, "SELECT Name FROM Products WHERE Name_sort >= ?1 AND "
                                "Name_sort < ?2 ORDER BY Name_sort, Name LIMIT 1");
     static constexpr char32_t highest = 0x10FFFF;
-    return measure::timeMs(reps, [&](int i) {
-        const QString low = sortKey(letters.mid(i % letters.size(), 1));
+    return typeAheadStock(productNames(tablesDir), reps, [&](const QString& letter) {
+        const QString low = sortKey(letter);
         first.reset();
         first.bind(1, low);
         first.bind(2, low + QString::fromUcs4(&highest, 1));
+        QString found;
         if (first.step())
-            box->setCurrentIndex(rowOf.value(first.text(0), -1));
+            found = first.text(0);
         first.reset();
+        return found;
+    });
+}
+
+measure::Stats typeAheadStock(const QStringList& names, int reps,
+                              const std::function<QString(const QString&)>& firstMatch) {
+    auto box = stockBox(names);
+    QHash<QString, int> rowOf;
+    for (int r = 0; r < names.size(); ++r)
+        rowOf.insert(names[r], r);
+    return measure::timeMs(reps, [&](int i) {
+        const QString found = firstMatch(letters.mid(i % letters.size(), 1));
+        if (!found.isNull())
+            box->setCurrentIndex(rowOf.value(found, -1));
         measure::untilPainted(box.get());
     });
 }
 
-measure::Stats gridWalk(TMainForm& form, int steps) {
+measure::Stats gridWalk(QWidget& form, Table& products, int steps) {
     showPage(form, 0);
     auto* grid = form.findChild<DBGrid*>("DBGrid1");
-    form.ProductsTbl.first();
+    products.first();
     grid->setFocus();
     QApplication::processEvents();
     return measure::timeMs(steps, [&](int) {
@@ -182,15 +197,18 @@ measure::Stats gridWalk(TMainForm& form, int steps) {
     });
 }
 
-measure::Stats gridWalkFloor(TMainForm& form, const QString& tablesDir, int steps) {
-    showPage(form, 0); // the stock grid takes the size the products grid has there
-    auto* grid = form.findChild<DBGrid*>("DBGrid1");
-    DBGridModel* model = grid->gridModel();
-    QStringList titles, columns;
-    for (int c = 0; c < model->columnCount(); ++c) {
-        titles << model->column(c).title;
-        columns << sql::quoted(model->column(c).field);
-    }
+QStringList gridFields(QWidget& form) {
+    DBGridModel* model = form.findChild<DBGrid*>("DBGrid1")->gridModel();
+    QStringList fields;
+    for (int c = 0; c < model->columnCount(); ++c)
+        fields << model->column(c).field;
+    return fields;
+}
+
+measure::Stats gridWalkFloor(QWidget& form, const QString& tablesDir, int steps) {
+    QStringList columns;
+    for (const QString& f : gridFields(form))
+        columns << sql::quoted(f);
     std::vector<QStringList> rows;
     {
         sql::Connection conn(tablesDir + "/Products.db", sql::Connection::Mode::OpenExisting);
@@ -203,6 +221,16 @@ measure::Stats gridWalkFloor(TMainForm& form, const QString& tablesDir, int step
             rows.push_back(row);
         }
     }
+    return gridWalkStock(form, std::move(rows), steps);
+}
+
+measure::Stats gridWalkStock(QWidget& form, std::vector<QStringList> rows, int steps) {
+    showPage(form, 0); // the stock grid takes the size the products grid has there
+    auto* grid = form.findChild<DBGrid*>("DBGrid1");
+    DBGridModel* model = grid->gridModel();
+    QStringList titles;
+    for (int c = 0; c < model->columnCount(); ++c)
+        titles << model->column(c).title;
     QTableView view;
     view.setModel(new PlainModel(std::move(rows), titles, &view));
     view.setSelectionMode(QAbstractItemView::SingleSelection);

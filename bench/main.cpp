@@ -1,8 +1,11 @@
 // The benchmark: the program's own work against plain SQLite statements doing
-// the same, at three catalogue sizes.
+// the same, at three catalogue sizes; with a server, the same work with the
+// tables on it against plain libpq statements.
 //
-//   recipes_bench [--data DIR] [small|large|huge ...]
+//   recipes_bench [--data DIR] [--server CONNINFO [--server-only]] [small|large|huge ...]
 //
+// CONNINFO: a superuser's connection string to a throwaway cluster (scripts/bench
+// starts one), on which a database per size is made anew.
 // Each size runs in a process of its own, so that its peak memory is its own.
 #include "Dataset.h"
 #include "Floor.h"
@@ -11,6 +14,8 @@
 #include "Measure.h"
 #include "MenuBench.h"
 #include "Rows.h"
+#include "ServerBench.h"
+#include "ServerLoad.h"
 #include "StartBench.h"
 #include "ViewBench.h"
 #include "dishmenu/DishMenuWindow.h"
@@ -196,12 +201,13 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size, bool floo
 
     // The lookup's list, type-ahead in it, and a walk down the products grid.
     rows << Result{"open the product lookup's list, to the paint",
-                   viewbench::lookupOpen(form, reps),
+                   viewbench::lookupOpen(form, form.RecipesTbl, reps),
                    floorOnly(floors, [&] { return viewbench::lookupOpenFloor(tables, reps); })};
-    rows << Result{"type-ahead, first key, to the paint", viewbench::typeAhead(form, reps),
+    rows << Result{"type-ahead, first key, to the paint",
+                   viewbench::typeAhead(form, form.RecipesTbl, reps),
                    floorOnly(floors, [&] { return viewbench::typeAheadFloor(tables, reps); })};
     const int steps = 200;
-    const auto walk = viewbench::gridWalk(form, steps);
+    const auto walk = viewbench::gridWalk(form, form.ProductsTbl, steps);
 
     rows << Result{"open the menu of dishes, to the paint", menubench::openMenu(tables, reps),
                    floorOnly(floors, [&] { return menubench::openMenuFloor(tables, reps); })};
@@ -325,8 +331,31 @@ int main(int argc, char* argv[]) {
         dataDir = args[i + 1];
         args.remove(i, 2);
     }
+    QString server;
+    if (const auto i = args.indexOf("--server"); i >= 0 && i + 1 < args.size()) {
+        server = args[i + 1];
+        args.remove(i, 2);
+    }
+    const bool serverOnly = args.removeAll(QStringLiteral("--server-only")) > 0;
     QTextStream out(stdout);
 
+    if (const auto i = args.indexOf("--server-load"); i >= 0) {
+        const DatasetSize size = dataset::byName(args.value(i + 1));
+        std::fprintf(stderr, "%s: loading the server...\n", qPrintable(size.name));
+        serverload::load(server, serverload::databaseName(size.name),
+                         QDir(dataDir).filePath(size.name + "/pristine/Tables"));
+        return 0;
+    }
+    if (const auto i = args.indexOf("--server-child"); i >= 0) {
+        const DatasetSize size = dataset::byName(args.value(i + 1));
+        const QList<Result> rows = serverbench::run(
+            serverload::databaseConninfo(server, serverload::databaseName(size.name)), size, true);
+        for (const Result& r : rows)
+            out << r.op << '\t' << r.unit << '\t' << r.ours.min << '\t' << r.ours.median << '\t'
+                << r.ours.max << '\t' << r.floor.min << '\t' << r.floor.median << '\t'
+                << r.floor.max << '\n';
+        return 0;
+    }
     if (const auto i = args.indexOf("--generate"); i >= 0) {
         const DatasetSize size = dataset::byName(args.value(i + 1));
         const QString pristine = QDir(dataDir).filePath(size.name + "/pristine");
@@ -351,33 +380,50 @@ int main(int argc, char* argv[]) {
     out << "| size | what the user does | program: min / median / max | "
            "floor: min / median / max | ratio of medians |\n|---|---|---:|---:|---:|\n";
     out.flush();
-    for (const QString& size : sizes) {
-        const DatasetSize s = dataset::byName(size);
-        const QString label =
-            QString("%1 (%2 / %3 / %4)").arg(size).arg(s.products).arg(s.dishes).arg(s.ingredients);
-        // The tables are made in a process of their own: the one that
-        // measures never holds the memory that making them took.
-        // The program's own peak memory comes from a second run that makes
-        // none of the floors' stock widgets; of it only that row is kept.
-        QByteArray measured, alone;
-        if (!runChild({"--data", dataDir, "--generate", size}, nullptr) ||
-            !runChild({"--data", dataDir, "--child", size}, &measured) ||
-            !runChild({"--data", dataDir, "--child", size, "--program-only"}, &alone)) {
-            out << "| " << label << " | failed | | | |\n";
-            continue;
-        }
-        for (const Result& r : startUps(dataDir, s))
-            printRow(out, label, r);
-        QStringList lines = QString::fromUtf8(measured).split('\n', Qt::SkipEmptyParts);
-        const QStringList aloneLines = QString::fromUtf8(alone).split('\n', Qt::SkipEmptyParts);
-        if (!aloneLines.isEmpty())
-            lines << aloneLines.last();
-        for (const QString& line : lines) {
+    const auto printLines = [&](const QString& label, const QByteArray& output) {
+        for (const QString& line : QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts)) {
             const QStringList f = line.split('\t');
             auto at = [&](int k) { return f.value(k).toDouble(); };
             printRow(out, label,
                      {f.value(0), {at(2), at(3), at(4)}, {at(5), at(6), at(7)}, f.value(1)});
         }
+    };
+    for (const QString& size : sizes) {
+        const DatasetSize s = dataset::byName(size);
+        const QString label =
+            QString("%1 (%2 / %3 / %4)").arg(size).arg(s.products).arg(s.dishes).arg(s.ingredients);
+        if (!runChild({"--data", dataDir, "--generate", size}, nullptr)) {
+            out << "| " << label << " | failed | | | |\n";
+            continue;
+        }
+        if (!serverOnly) {
+            // The tables are made in a process of their own: the one that
+            // measures never holds the memory that making them took.
+            // The program's own peak memory comes from a second run that makes
+            // none of the floors' stock widgets; of it only that row is kept.
+            QByteArray measured, alone;
+            if (!runChild({"--data", dataDir, "--child", size}, &measured) ||
+                !runChild({"--data", dataDir, "--child", size, "--program-only"}, &alone)) {
+                out << "| " << label << " | failed | | | |\n";
+            } else {
+                for (const Result& r : startUps(dataDir, s))
+                    printRow(out, label, r);
+                const QList<QByteArray> aloneLines = alone.trimmed().split('\n');
+                printLines(label, measured + aloneLines.last() + '\n');
+            }
+            out.flush();
+        }
+        if (server.isEmpty())
+            continue;
+        // The server's rows: the size's catalogue loaded into a database of
+        // its own in one process, measured in another.
+        const QString serverLabel = QStringLiteral("server, ") + label;
+        QByteArray measured;
+        if (!runChild({"--data", dataDir, "--server", server, "--server-load", size}, nullptr) ||
+            !runChild({"--data", dataDir, "--server", server, "--server-child", size}, &measured))
+            out << "| " << serverLabel << " | failed | | | |\n";
+        else
+            printLines(serverLabel, measured);
         out.flush();
     }
     return 0;

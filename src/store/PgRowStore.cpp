@@ -79,7 +79,8 @@ std::vector<PgRowStore::Match> PgRowStore::with(std::vector<Match> conditions,
     return conditions;
 }
 
-std::vector<RowId> PgRowStore::select(const std::vector<Match>& conditions, size_t limit) {
+std::vector<RowId> PgRowStore::select(const std::vector<Match>& conditions, size_t limit,
+                                      bool keepRows) {
     QStringList where, checked;
     pg::Params params;
     std::vector<const Match*> here; // checked as the rows come, on the columns after the id
@@ -114,6 +115,9 @@ std::vector<RowId> PgRowStore::select(const std::vector<Match>& conditions, size
     QString text = QStringLiteral("SELECT %1").arg(idColumn());
     if (!checked.isEmpty())
         text += QStringLiteral(", ") + checked.join(u", ");
+    const int firstRowColumn = 1 + int(checked.size());
+    if (keepRows)
+        text += QStringLiteral(", ") + columnList_;
     text += QStringLiteral(" FROM ") + quotedTable_;
     if (!where.isEmpty())
         text += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
@@ -134,8 +138,14 @@ std::vector<RowId> PgRowStore::select(const std::vector<Match>& conditions, size
             ok = here[i]->kind == Match::Kind::Prefix ? (!got.isNull() && got.startsWith(wanted))
                                                       : (!got.isEmpty() && got == wanted);
         }
-        if (ok)
-            ids.push_back(QByteArray(PQgetvalue(r.get(), row, 0)).toLongLong());
+        if (!ok)
+            continue;
+        ids.push_back(QByteArray(PQgetvalue(r.get(), row, 0)).toLongLong());
+        if (keepRows) {
+            if (cache_.size() >= cacheLimit)
+                cache_.clear();
+            cache_.insert(ids.back(), rowFrom(r.get(), row, firstRowColumn));
+        }
     }
     return ids;
 }
@@ -184,7 +194,7 @@ std::optional<RowId> PgRowStore::find(int field, const Value& value, bool caseIn
     if (value.isNull())
         return std::nullopt;
     const auto kind = caseInsensitive ? Match::Kind::Folded : Match::Kind::Exact;
-    const std::vector<RowId> ids = select(with({{field, value, kind}}, filter), 1);
+    const std::vector<RowId> ids = select(with({{field, value, kind}}, filter), 1, true);
     if (ids.empty())
         return std::nullopt;
     return ids.front();
@@ -193,7 +203,7 @@ std::optional<RowId> PgRowStore::find(int field, const Value& value, bool caseIn
 std::optional<RowId> PgRowStore::findPrefix(int field, const QString& prefix,
                                             const std::optional<RowFilter>& filter) {
     const std::vector<RowId> ids =
-        select(with({{field, Value(prefix), Match::Kind::Prefix}}, filter), 1);
+        select(with({{field, Value(prefix), Match::Kind::Prefix}}, filter), 1, true);
     if (ids.empty())
         return std::nullopt;
     return ids.front();

@@ -60,8 +60,11 @@ private:
     };
     // The ids of the rows that meet every condition, in the table's order (at
     // most `limit` of them, 0: all). A condition on a field the table keeps no
-    // folded key of is checked here, as the rows come.
-    std::vector<RowId> select(const std::vector<Match>& conditions, size_t limit = 0);
+    // folded key of is checked here, as the rows come. With `keepRows`, the
+    // rows found are read in the same statement and kept (a look-up's row is
+    // read next, and rarely with the rows after it in the view).
+    std::vector<RowId> select(const std::vector<Match>& conditions, size_t limit = 0,
+                              bool keepRows = false);
     static std::vector<Match> with(std::vector<Match> conditions,
                                    const std::optional<RowFilter>& filter);
     Value column(const PGresult* result, int row, int col, int field) const;
