@@ -159,13 +159,19 @@ private slots:
         }
     }
 
+    // The status bar names the tables' folder all along; a cancelled import
+    // leaves no message of its own beside it.
     void statusBarAfterCancelledImport() {
         const QString line = "Таблицы: " + QDir::toNativeSeparators(f().tablesDir());
-        QCOMPARE(f().statusBar()->currentMessage(), line);
+        auto* place = f().statusBar()->findChild<QLabel*>("StoreLabel");
+        QVERIFY(place);
+        QCOMPARE(place->text(), line);
+        f().statusBar()->showMessage("Импорт из прайса.csv: добавлено 1, изменено 0");
         FileAnswerer cancel;
         menuItem("ImportProductsAction");
         QTRY_VERIFY(cancel.seen);
-        QTRY_COMPARE(f().statusBar()->currentMessage(), line);
+        QTRY_COMPARE(f().statusBar()->currentMessage(), QString());
+        QCOMPARE(place->text(), line);
     }
 };
 

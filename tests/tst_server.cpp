@@ -92,6 +92,9 @@ private slots:
         QTest::newRow("no such role")
             << servertest::server() + " user=nobody_here"
             << "не пускает пользователя «nobody_here»" << int(DatabaseError::Kind::Denied);
+        QTest::newRow("not a connection string")
+            << QString("host=localhost sslmode") << "Строка подключения к серверу не разобрана"
+            << int(DatabaseError::Kind::General);
         QTest::newRow("no server listening")
             << QString("host=127.0.0.1 port=1 dbname=x") << "Сервер баз данных недоступен"
             << int(DatabaseError::Kind::Lost);
@@ -347,8 +350,7 @@ private slots:
         const auto admin = servertest::connect(db_->conninfo());
         servertest::run(admin.get(), "DROP ROLE IF EXISTS reader_" + db_->name());
         servertest::run(admin.get(), "CREATE ROLE reader_" + db_->name() + " LOGIN");
-        servertest::run(admin.get(),
-                        "GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader_" + db_->name());
+        servertest::run(admin.get(), "GRANT SELECT ON \"Products\" TO reader_" + db_->name());
         {
             const auto reader = connectServer(db_->conninfo("reader_" + db_->name()));
             auto r = table(*reader, "Products");

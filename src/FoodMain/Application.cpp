@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QProcess>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 
 void titleApplication() {
@@ -52,5 +54,24 @@ int runMainWindow(TMainForm& window) {
         window.show();
     else
         window.showMaximized();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    if (window.restartWanted())
+        restartProgram();
+    return status;
+}
+
+// The same program with the same arguments, less those that name the place
+// of the tables: the new copy opens the place chosen.
+void restartProgram() {
+    QStringList args = QCoreApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size();) {
+        const QString& a = args.at(i);
+        if (a == QStringLiteral("--server") || a == QStringLiteral("-server"))
+            args.remove(i, std::min<qsizetype>(2, args.size() - i));
+        else if (a.startsWith(QStringLiteral("--server=")) || a == QStringLiteral("--files"))
+            args.remove(i);
+        else
+            ++i;
+    }
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), args);
 }

@@ -17,4 +17,7 @@ inline constexpr int refusedExitStatus = 1;
 // Shows the created main window maximised and runs the event loop until it
 // is closed; its exit status. A window refused the tables (another copy holds
 // them) has said so already: nothing is shown, and the status says it failed.
+// When the cook asked for a restart (another place of tables), a new copy of
+// the program is started as the window's closes.
 int runMainWindow(TMainForm& window);
+void restartProgram();

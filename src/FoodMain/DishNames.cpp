@@ -18,7 +18,7 @@ using kitchen::recipe::Dish;
 // is the menu window's to report.
 void TMainForm::openMenuLines() {
     Table& menu = tables_->MenuTbl;
-    menu::defineTable(menu, TablesDir);
+    menu::defineTable(menu, TablesDir); // kept by the window's engine (DefineTables)
     menu.shareTransactionsOf(&DishesTbl);
     if (menu.toBeMade())
         return;

@@ -35,6 +35,12 @@ QString errorAdvice(const DatabaseError& error) {
         return requiredAdvice(error.field());
     case DatabaseError::Kind::KeyViolation:
         return QStringLiteral("Такое название уже есть: введите другое") + cancel;
+    case DatabaseError::Kind::Lost:
+        return QStringLiteral("Проверьте сеть и что сервер работает, затем повторите: на сервере "
+                              "ничего не изменено, несохранённая строка осталась в окне.");
+    case DatabaseError::Kind::Denied:
+        return QStringLiteral("Проверьте имя пользователя и пароль (~/.pgpass) или попросите "
+                              "администратора базы дать этому пользователю права на таблицы.");
     default:
         // The other kinds say what happened in the cook's words already.
         return {};

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -69,8 +70,25 @@ TMainForm::TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDi
     showTablesPlace();
 }
 
+// Where the tables are, named for as long as the window lives: the folder of
+// table files, or the server. A message that said something else is gone.
 void TMainForm::showTablesPlace() {
-    ui->StatusBar1->showMessage(QStringLiteral("Таблицы: ") + QDir::toNativeSeparators(TablesDir));
+    if (!storeLabel_) {
+        storeLabel_ = new QLabel(ui->StatusBar1);
+        storeLabel_->setObjectName(QStringLiteral("StoreLabel"));
+        storeLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        ui->StatusBar1->addPermanentWidget(storeLabel_);
+    }
+    storeLabel_->setText(QStringLiteral("Таблицы: ") + tablesPlace());
+    ui->StatusBar1->clearMessage();
+}
+
+bool TMainForm::onServer() const {
+    return !tables_->engine().oneCopyAtATime();
+}
+
+QString TMainForm::tablesPlace() const {
+    return onServer() ? tables_->engine().whereabouts() : QDir::toNativeSeparators(TablesDir);
 }
 
 TMainForm::~TMainForm() {
@@ -169,6 +187,10 @@ void TMainForm::FormCreate() {
 
 void TMainForm::DefineTables() {
     TablesDir = QDir(baseDir_).filePath(QStringLiteral("Tables"));
+    // Every table is kept by the owner's engine: the files beside the
+    // program, or a server. On a server the folder only names the tables.
+    for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl, &tables_->MenuTbl})
+        table->setEngine(tables_->engine());
     // A file without one of these fields is not a table the window can work
     // with: it is left as it is and reported.
     for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl})
@@ -190,18 +212,20 @@ void TMainForm::DefineTables() {
 
 void TMainForm::PrepareTables() {
     DefineTables();
-    QDir().mkdir(TablesDir); // fails harmlessly when it exists
-
-    // One copy of the program per folder of tables: a second one is told and
-    // opens nothing, so it changes nothing. The lock dies with the process.
-    tables_->folderLock = std::make_unique<FolderLock>(TablesDir);
-    if (tables_->folderLock->heldByAnother()) {
-        refusal_ =
-            QStringLiteral("Таблицы в папке %1 уже открыты другой копией программы. Эта копия их "
+    // Many workstations share the tables on a server: no folder, no lock.
+    if (!onServer()) {
+        QDir().mkdir(TablesDir); // fails harmlessly when it exists
+        // One copy of the program per folder of tables: a second one is told and
+        // opens nothing, so it changes nothing. The lock dies with the process.
+        tables_->folderLock = std::make_unique<FolderLock>(TablesDir);
+        if (tables_->folderLock->heldByAnother()) {
+            refusal_ = QStringLiteral(
+                           "Таблицы в папке %1 уже открыты другой копией программы. Эта копия их "
                            "не открывает и ничего в них не меняет; закройте другую копию и "
                            "запустите программу снова")
-                .arg(QDir::toNativeSeparators(TablesDir));
-        throw DatabaseError(DatabaseError::Kind::InUse, refusal_);
+                           .arg(QDir::toNativeSeparators(TablesDir));
+            throw DatabaseError(DatabaseError::Kind::InUse, refusal_);
+        }
     }
 
     // A dish and its ingredient rows change in one transaction over both

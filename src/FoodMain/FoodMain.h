@@ -53,6 +53,12 @@ public:
     DataSource* const RecipesSrc;
 
     const QString& tablesDir() const { return TablesDir; }
+    // Whether the tables are on a server (shared by many workstations) rather
+    // than in the folder of table files.
+    bool onServer() const;
+    // Where the tables are, for the user: the folder, or the server's
+    // whereabouts («сервер …, база …, пользователь …»).
+    QString tablesPlace() const;
     // Another copy of the program holds the tables: this window opened none
     // of them, and opens nothing later (the menu, the import); the program
     // ends once it has said so.
@@ -78,6 +84,16 @@ public:
     bool importProductsCsv(const QString& path);
     bool exportProductsCsv(const QString& path);
     bool exportDishCsv(const QString& path);
+    // Where the tables are kept, and copies between places (ServerActions.cpp).
+    // Pending rows are stored first; each says why in the error box and
+    // returns false when nothing was copied. The tables of this computer's
+    // folder go into an empty database on the server; the tables in use go
+    // into an empty or new folder of table files. The counts are shown.
+    bool copyTablesToServer(const QString& conninfo);
+    bool copyTablesToFolder(const QString& dir);
+    // The cook asked to restart the program (another place of tables): the
+    // window closed, and a new copy is to start.
+    bool restartWanted() const { return restartWanted_; }
     // The version, where the tables are, the Qt and SQLite versions.
     QString aboutText() const;
     // The menu of dishes, opened (or brought up) beside the window; null in
@@ -99,7 +115,7 @@ private:
     void bindControls();
     // Kept for the next run when the window goes (WindowState.cpp).
     void remember();
-    // The status bar's line: where the tables are.
+    // The status bar's label: where the tables are.
     void showTablesPlace();
     void bindKeys();
     // The unit column, the search fields and the focus marks (KeyboardAids.cpp).
@@ -112,6 +128,12 @@ private:
     void readDecimalSeparator();
     void buildMenuBar();
     void addCatalogActions(QMenu* file);
+    void addServerActions(QMenu* file);
+    // The connection dialog; its choice is remembered and used from the next start.
+    void chooseServer();
+    void offerRestart(const QString& what);
+    // Stores every pending row (typed text first); false after the error box.
+    bool storePending();
     void askAndSave(const QString& title, const QString& filter, const QString& suffix,
                     bool (TMainForm::*save)(const QString&));
     // The estimate walked for going out; when it stopped on an error, a box
@@ -194,8 +216,10 @@ private:
     QString refusal_;       // why the tables were not opened, when another copy holds them
     QChar decimal_ = u'.';
     QLabel* perPortion_ = nullptr;
+    QLabel* storeLabel_ = nullptr;
     DishMenuWindow* dishMenu_ = nullptr;
     bool placeRestored_ = false;
+    bool restartWanted_ = false;
     // What the report in the box was drawn up for.
     bool reportMade_ = false;
     QString reportDish_;

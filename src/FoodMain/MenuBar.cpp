@@ -65,6 +65,7 @@ void TMainForm::buildMenuBar() {
     QMenu* file = bar->addMenu(QStringLiteral("&Файл"));
     file->setObjectName(QStringLiteral("FileMenu"));
     addCatalogActions(file);
+    addServerActions(file);
     add(file, QStringLiteral("QuitAction"), QStringLiteral("&Выход"),
         QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
 
@@ -112,8 +113,8 @@ QString TMainForm::aboutText() const {
     return QStringLiteral("Рецепты, версия %1\n\n"
                           "Таблицы: %2\n\n"
                           "Qt %3\n%4")
-        .arg(QStringLiteral(RECIPES_VERSION), QDir::toNativeSeparators(TablesDir),
-             QString::fromLatin1(qVersion()), ProductsTbl.engine().version());
+        .arg(QStringLiteral(RECIPES_VERSION), tablesPlace(), QString::fromLatin1(qVersion()),
+             ProductsTbl.engine().version());
 }
 
 void TMainForm::showPerPortion(const kitchen::DishLines* lines) {

@@ -9,4 +9,8 @@ RecipeTables::RecipeTables()
     RecipesTbl.setFiltered(true);
 }
 
+RecipeTables::RecipeTables(std::unique_ptr<TableEngine> engine) : RecipeTables() {
+    ownEngine_ = std::move(engine);
+}
+
 RecipeTables::~RecipeTables() = default;

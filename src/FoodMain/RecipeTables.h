@@ -12,11 +12,24 @@
 // which is closed without storing a pending change.
 class RecipeTables {
 public:
+    // The tables in table files.
     RecipeTables();
+    // The tables kept by `engine` (a server's), which this owner keeps alive
+    // until its tables are gone.
+    explicit RecipeTables(std::unique_ptr<TableEngine> engine);
     ~RecipeTables();
     RecipeTables(const RecipeTables&) = delete;
     RecipeTables& operator=(const RecipeTables&) = delete;
 
+    // The engine the window gives its tables: table files unless a server's
+    // was given.
+    TableEngine& engine() const { return ownEngine_ ? *ownEngine_ : fileEngine(); }
+
+private:
+    // Declared before the tables: it goes after them.
+    std::unique_ptr<TableEngine> ownEngine_;
+
+public:
     // One copy of the program per folder of tables: held until the tables
     // are closed (made when they are prepared).
     std::unique_ptr<FolderLock> folderLock;

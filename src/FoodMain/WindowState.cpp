@@ -16,10 +16,16 @@ const QString pageKey = QStringLiteral("page");
 const QString dishKey = QStringLiteral("dish");
 const QString personsKey = QStringLiteral("persons");
 
-// Each folder of tables has its own: the dish belongs to those tables.
+// Each folder of tables has its own, and each server: the dish belongs to
+// those tables.
 QString groupOf(const QString& tablesDir) {
     return QStringLiteral("window-") +
            QString::fromLatin1(QUrl::toPercentEncoding(QDir::cleanPath(tablesDir)));
+}
+
+QString serverGroup(const QString& whereabouts) {
+    return QStringLiteral("window-server-") +
+           QString::fromLatin1(QUrl::toPercentEncoding(whereabouts));
 }
 } // namespace
 
@@ -28,7 +34,7 @@ void TMainForm::restoreRemembered() {
     if (refused())
         return;
     ProgramSettings settings;
-    settings.beginGroup(groupOf(TablesDir));
+    settings.beginGroup(onServer() ? serverGroup(tablesPlace()) : groupOf(TablesDir));
     placeRestored_ = restoreGeometry(settings.value(geometryKey).toByteArray());
     bool ok = false;
     const int page = settings.value(pageKey).toInt(&ok);
@@ -49,7 +55,7 @@ void TMainForm::remember() {
     if (refused())
         return;
     ProgramSettings settings;
-    settings.beginGroup(groupOf(TablesDir));
+    settings.beginGroup(onServer() ? serverGroup(tablesPlace()) : groupOf(TablesDir));
     settings.setValue(geometryKey, saveGeometry());
     settings.setValue(pageKey, ui->PageControl1->currentIndex());
     settings.setValue(personsKey, ui->UpDown1->position());

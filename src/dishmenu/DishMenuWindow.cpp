@@ -54,7 +54,7 @@ void setRow(QTableWidget* view, int row, const QStringList& cells, const QList<i
 DishMenuWindow::DishMenuWindow(Table& menuTable, const QString& tablesDir, QChar decimal,
                                QWidget* parent)
     : QWidget(parent, Qt::Window), tablesDir_(tablesDir), decimal_(decimal), menuTbl_(menuTable),
-      catalogue_(tablesDir) {
+      catalogue_(tablesDir, menuTable.engine()) {
     setObjectName(QStringLiteral("DishMenuWindow"));
     setWindowTitle(QStringLiteral("Меню блюд"));
     resize(760, 560);

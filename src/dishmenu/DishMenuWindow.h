@@ -19,7 +19,8 @@ class ShoppingListModel;
 // the whole menu. The menu is kept in the table Menu beside the others; every
 // change is one committed transaction. The table is its owner's (the main
 // window keeps the menu's lines in step with the dishes through it); the
-// window opens it, making its file when there is none.
+// window opens it, making its file when there is none. The catalogue is read
+// from the engine that keeps the menu's table (table files or a server).
 class DishMenuWindow : public QWidget {
     Q_OBJECT
 public:

@@ -13,7 +13,10 @@ namespace menu {
 
 using estimate::Ticks;
 
-Catalogue::Catalogue(const QString& tablesDir) : dir_(tablesDir) {}
+Catalogue::Catalogue(const QString& tablesDir, TableEngine& engine) : dir_(tablesDir) {
+    for (Table* t : {&products_, &dishes_, &recipes_})
+        t->setEngine(engine);
+}
 
 Catalogue::~Catalogue() = default;
 

@@ -38,12 +38,13 @@ struct Result {
     estimate::Ticks total = 0;
 };
 
-// Reads the catalogue through tables of its own over the tables in tablesDir,
-// each read at once (their views are never shown), so the window's tables
-// never move and the menu reads only what is stored.
+// Reads the catalogue through tables of its own over the tables in tablesDir
+// kept by `engine` (the window's: table files or a server), each read at once
+// (their views are never shown), so the window's tables never move and the
+// menu reads only what is stored.
 class Catalogue {
 public:
-    explicit Catalogue(const QString& tablesDir);
+    explicit Catalogue(const QString& tablesDir, TableEngine& engine = fileEngine());
     ~Catalogue();
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;

@@ -73,7 +73,22 @@ DatabaseError connectError(PGconn* conn) {
 
 // Connects without blocking on the server's answer for longer than the
 // timeout, with messages that carry their SQLSTATE.
+// A connection string libpq cannot read is the user's to correct, not a
+// server out of reach.
+void checkSyntax(const QByteArray& conninfo) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.constData(), &error);
+    if (options) {
+        PQconninfoFree(options);
+        return;
+    }
+    const QString why = error ? QString::fromUtf8(error).trimmed() : QString();
+    PQfreemem(error);
+    throw DatabaseError(QStringLiteral("Строка подключения к серверу не разобрана: %1").arg(why));
+}
+
 PGconn* connectVerbose(const QByteArray& conninfo) {
+    checkSyntax(conninfo);
     // Waits of its own, unless the string names others: for a reconnection
     // (PQreset), and for a network that stopped answering (sent data not
     // acknowledged, a silent peer), so that a lost server is noticed in

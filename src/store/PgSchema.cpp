@@ -173,7 +173,12 @@ void create(PgSession& session, const QString& table, const std::vector<FieldDef
 }
 
 TableSchema read(PgSession& session, const QString& table) {
-    if (exists(session, QStringLiteral("recipes_schema"))) {
+    // A role given only the tables themselves reads them without the record.
+    if (exists(session, QStringLiteral("recipes_schema")) &&
+        pg::text(
+            session.exec(QStringLiteral("SELECT has_table_privilege('recipes_schema', 'SELECT')"))
+                .get(),
+            0, 0) == u"t") {
         const pg::Result v =
             session.exec(QStringLiteral("SELECT coalesce(max(version), 0) FROM recipes_schema"));
         if (const int found = pg::text(v.get(), 0, 0).toInt(); found > version)

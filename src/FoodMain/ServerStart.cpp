@@ -1,0 +1,71 @@
+#include "FoodMain/ServerStart.h"
+
+#include "FoodMain/ErrorAdvice.h"
+#include "FoodMain/ServerSettings.h"
+#include "boxes/ErrorBox.h"
+#include "store/ServerEngine.h"
+
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+enum class Next { Files, Password, Quit };
+
+Next askWhatNext() {
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("Таблицы на сервере не открыты. Работать с таблицами в файлах "
+                                   "на этом компьютере?"));
+    box.setObjectName(QStringLiteral("ServerFailedQuestion"));
+    box.setInformativeText(QStringLiteral("На сервере ничего не изменено; подключение, "
+                                          "выбранное в «Файл → Подключение к серверу...», "
+                                          "осталось прежним."));
+    QPushButton* files =
+        box.addButton(QStringLiteral("Работать с файлами"), QMessageBox::AcceptRole);
+    QPushButton* password =
+        box.addButton(QStringLiteral("Ввести пароль..."), QMessageBox::ActionRole);
+    QPushButton* quit = box.addButton(QStringLiteral("Выйти"), QMessageBox::RejectRole);
+    box.setDefaultButton(files);
+    box.setEscapeButton(quit);
+    box.exec();
+    if (box.clickedButton() == files)
+        return Next::Files;
+    if (box.clickedButton() == password)
+        return Next::Password;
+    return Next::Quit;
+}
+
+} // namespace
+
+std::shared_ptr<RecipeTables> tablesForStart(const QString& conninfo) {
+    if (conninfo.trimmed().isEmpty())
+        return std::make_shared<RecipeTables>();
+    setErrorAdvice(errorAdvice);
+    QString attempt = conninfo.trimmed();
+    for (;;) {
+        try {
+            return std::make_shared<RecipeTables>(connectServer(attempt));
+        } catch (const DatabaseError& e) {
+            showErrorBox(e.message(), errorAdvice(e));
+        }
+        switch (askWhatNext()) {
+        case Next::Files:
+            return std::make_shared<RecipeTables>();
+        case Next::Quit:
+            return nullptr;
+        case Next::Password: {
+            bool ok = false;
+            const QString password =
+                QInputDialog::getText(nullptr, QGuiApplication::applicationDisplayName(),
+                                      QStringLiteral("Пароль для подключения к серверу\n%1:")
+                                          .arg(serversettings::withoutPassword(conninfo)),
+                                      QLineEdit::Password, QString(), &ok);
+            if (ok)
+                attempt = serversettings::withPassword(conninfo, password);
+            break;
+        }
+        }
+    }
+}

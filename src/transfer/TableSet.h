@@ -1,0 +1,35 @@
+#pragma once
+
+#include "store/Table.h"
+
+#include <QString>
+#include <array>
+
+// The program's four tables as one set on one engine: products, dishes,
+// ingredient rows and the lines of the menu of dishes, each defined as the
+// window defines it, none of them open yet.
+namespace transfer {
+
+// Where a set of tables is kept: an engine and the folder its tables are
+// named under (a folder of table files; on a server it only names them).
+struct Place {
+    TableEngine* engine = nullptr;
+    QString dir;
+};
+
+class TableSet {
+public:
+    static constexpr int size = 4;
+
+    // `prefix` goes in front of each table's component name ("Из", "В").
+    TableSet(const Place& place, const QString& prefix);
+
+    Table& table(int i) { return *tables_.at(size_t(i)); }
+    // The table's contents in the user's words, for counts ("продукты").
+    static QString title(int i);
+
+private:
+    std::array<std::unique_ptr<Table>, size> tables_;
+};
+
+} // namespace transfer
