@@ -248,6 +248,24 @@ private slots:
         QCOMPARE(StoreFixture::current(*here), QString("f"));
     }
 
+    // An event handler that fails while the changes are read (the engine
+    // tells them from the event loop): nothing is thrown at the engine, the
+    // reporter hears why, and the view is read all the same.
+    void failingHandlerReported() {
+        auto here = keyed({"b", "d", "f"});
+        auto other = openThere(here->tablePath());
+        QVERIFY(here->locate("Name", "d", false));
+        QStringList reported;
+        here->setOutsideErrorReporter([&](const QString& m) { reported << m; });
+        EventConnection failing = here->AfterScroll.listen(
+            [](Table&) { throw DatabaseError(QStringLiteral("Не вышло")); });
+        change(*other, "delete d");
+        here->changedOutside();
+        QCOMPARE(reported, QStringList{"Не вышло"});
+        QCOMPARE(StoreFixture::rows(*here), (QStringList{"b", "f"}));
+        QCOMPARE(StoreFixture::current(*here), QString("f"));
+    }
+
     // A closed table hears nothing; one closed while its changes waited reads none.
     void closedTableLetsGo() {
         auto here = keyed({"b", "d"});

@@ -41,8 +41,8 @@ class TestOutsideGrid : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<Table> here, there;
-    std::unique_ptr<QWidget> top;
+    std::unique_ptr<Table> here, there, data;
+    std::unique_ptr<QWidget> top; // the controls, gone before the tables
     DataSource* source = nullptr;
 
 private slots:
@@ -61,6 +61,7 @@ private slots:
 
     void cleanup() {
         top.reset();
+        data.reset();
         there.reset();
         here.reset();
         dir.reset();
@@ -146,12 +147,12 @@ private slots:
         auto* grid = new DBGrid(top.get());
         grid->setProperty("columns", QStringList{"Name", "N"});
         grid->setDataSource(source);
-        Table data("Data");
-        define(data, dir->filePath("Data"));
-        data.create();
-        data.open();
-        addRow(data, {{"Name", "f"}, {"N", 1}});
-        auto* dataSource = new DataSource(data, "DataSource", top.get());
+        data = std::make_unique<Table>("Data");
+        define(*data, dir->filePath("Data"));
+        data->create();
+        data->open();
+        addRow(*data, {{"Name", "f"}, {"N", 1}});
+        auto* dataSource = new DataSource(*data, "DataSource", top.get());
         auto* lookup = new DBLookupComboBox(top.get());
         lookup->setProperty("dataField", "Name");
         lookup->setProperty("keyField", "Name");

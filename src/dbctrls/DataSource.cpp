@@ -1,12 +1,23 @@
 #include "dbctrls/DataSource.h"
 
+#include "boxes/ErrorBox.h"
+
+#include <QCoreApplication>
+
 DataSource::DataSource(Table& table, const QString& name, QObject* parent)
     : QObject(parent), table_(&table) {
     setObjectName(name);
     table_->addObserver(this);
+    // What reading another program's changes met is told once the event
+    // loop is back, not inside the engine's own call.
+    table_->setOutsideErrorReporter([](const QString& message) {
+        QMetaObject::invokeMethod(
+            qApp, [message] { showErrorBox(message); }, Qt::QueuedConnection);
+    });
 }
 
 DataSource::~DataSource() {
+    table_->setOutsideErrorReporter({});
     table_->removeObserver(this);
 }
 

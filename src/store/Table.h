@@ -159,6 +159,12 @@ public:
     // as an engine that learns of it does (RowStore::changedOutside): the
     // view is then read anew (TableOutside.cpp) unless it must wait.
     void changedOutside();
+    // Who hears of an error that reading those changes met (an event's
+    // handler that failed): it is not thrown, since the read runs from the
+    // event loop. Without one it goes to the log.
+    void setOutsideErrorReporter(std::function<void(const QString& message)> report) {
+        outsideError_ = std::move(report);
+    }
     // Stores a pending row if any field of it was set, else drops it.
     void checkBrowseMode();
 
@@ -290,6 +296,7 @@ private:
     friend class OutsideChangesHeld;
     void outsideChanged();
     void readOutside();
+    void readOutsideReporting();
     void keepEditedRow(std::vector<RowId>& ids, RowId edited) const;
     void stepRows(const std::vector<RowId>& ids);
     // A run of rows of the view (indexes among the stored rows shown) taken
@@ -329,6 +336,7 @@ private:
     std::vector<TableObserver*> observers_;
     int controlsDisabled_ = 0;
     std::optional<TableChange::Kind> missed_; // Current, or Reset when more was missed
+    std::function<void(const QString&)> outsideError_;
 };
 
 // While one of these lives, no table reads what other programs changed: a

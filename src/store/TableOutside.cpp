@@ -54,7 +54,7 @@ void OutsideChangesHeld::readWaiting() {
     while (holds == 0 && !waiting().empty()) {
         Table* table = waiting().front();
         waiting().erase(waiting().begin());
-        table->readOutside();
+        table->readOutsideReporting();
     }
 }
 
@@ -70,7 +70,19 @@ void Table::outsideChanged() {
         OutsideChangesHeld::wait(this);
         return;
     }
-    readOutside();
+    readOutsideReporting();
+}
+
+void Table::readOutsideReporting() {
+    try {
+        readOutside();
+    } catch (const std::exception& e) {
+        const QString message = errors::messageOf(e);
+        if (outsideError_)
+            outsideError_(message);
+        else
+            qWarning("%s: %s", qPrintable(name_), qPrintable(message));
+    }
 }
 
 // The view read anew. The current row stays current while it is there, else
