@@ -271,8 +271,7 @@ private slots:
         QCOMPARE(view->rowCount(), 3);
         view->setCurrentCell(2, 0);
         QTest::mouseClick(m->findChild<QPushButton*>("MenuRemoveButton"), Qt::LeftButton);
-        const QString tables = f().tablesDir();
-        QVERIFY(QFileInfo::exists(tables + "/Menu.db"));
+        QVERIFY(tableStored(f().tablesDir(), "Menu"));
         w->reopen();
         m = open();
         QVERIFY(m);
@@ -345,6 +344,7 @@ private slots:
     // A menu file with no bytes (a tool that opened a missing file leaves
     // one) is made anew, as the other tables are, and the menu works.
     void emptyMenuFileIsMadeAnew() {
+        SKIP_ON_SERVER("a table file with no bytes is a thing of files");
         const QString file = f().tablesDir() + "/Menu.db";
         w->form.reset();
         QFile empty(file);
@@ -375,6 +375,8 @@ private slots:
 
     void renamedDishKeepsItsMenuLines() {
         QFETCH(bool, menuRefuses);
+        if (menuRefuses)
+            SKIP_ON_SERVER("the refusal is a trigger put in the SQLite file");
         DishMenuWindow* m = open();
         QVERIFY(m);
         QVERIFY(m->addEntry("Блины", 10));

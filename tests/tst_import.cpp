@@ -156,6 +156,7 @@ private slots:
 
     void allOrNothingWhenTheFileRefuses() {
         QFETCH(QByteArray, trigger);
+        SKIP_ON_SERVER("the refusal is a trigger put in the SQLite file");
         addProduct(f(), "Мука", "кг", 30);
         addProduct(f(), "Яйцо", "шт", 4);
         QByteArray file = "Название;Единица;Цена\nМука;кг;31\n";
@@ -214,7 +215,9 @@ private slots:
             inserts[10][2] = Value();
         std::vector<Table::RowUpdate> updates = {
             {stop == "row" ? 6 : 0, read, {"Мука", "г", 31.0, Value()}}};
-        if (stop == "conflict")
+        if (stop == "conflict" && onServer())
+            QVERIFY(sqlOnServer("UPDATE \"Products\" SET \"Price\" = 29"));
+        else if (stop == "conflict")
             QVERIFY(sqlOn(t.fileName(), "UPDATE Products SET Price = 29"));
         const QStringList before = storedProducts(f().tablesDir());
         int calls = 0;

@@ -229,6 +229,7 @@ private slots:
         f().DishesTbl.first();
         pickItem(w->combo("ComboBox1"), 1); // первое
         QCOMPARE(currentDish(), QString("Борщ"));
+        SKIP_ON_SERVER("the refusal is a trigger put in the SQLite file");
         QVERIFY(sqlOn(f().RecipesTbl.fileName(),
                       "CREATE TRIGGER refuse BEFORE UPDATE ON Recipes WHEN NEW.Product = 'Соль' "
                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
