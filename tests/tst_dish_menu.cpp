@@ -375,15 +375,18 @@ private slots:
 
     void renamedDishKeepsItsMenuLines() {
         QFETCH(bool, menuRefuses);
-        if (menuRefuses)
-            SKIP_ON_SERVER("the refusal is a trigger put in the SQLite file");
         DishMenuWindow* m = open();
         QVERIFY(m);
         QVERIFY(m->addEntry("Блины", 10));
         QVERIFY(m->addEntry("Суп", 12));
         QVERIFY(m->addEntry("Блины", 5));
         const QString dir = f().tablesDir();
-        if (menuRefuses)
+        if (menuRefuses && onServer())
+            QVERIFY(sqlOnServer("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$ BEGIN RAISE EXCEPTION 'refused'; END $$; "
+                                "CREATE TRIGGER refuse BEFORE UPDATE ON \"Menu\" FOR EACH ROW "
+                                "EXECUTE FUNCTION refuse()"));
+        else if (menuRefuses)
             QVERIFY(sqlOn(dir + "/Menu.db", "CREATE TRIGGER refuse BEFORE UPDATE ON Menu BEGIN "
                                             "SELECT RAISE(ABORT, 'refused'); END"));
         const QStringList rows = allIngredients(dir);
@@ -401,7 +404,10 @@ private slots:
         const QString name = menuRefuses ? "Блины" : "Оладьи";
         if (menuRefuses) {
             QTRY_COMPARE(box.count(), 1);
-            QCOMPARE(box.texts.first(), QString("MenuTbl: Таблица не приняла строку (refused)"));
+            // Each store words a refusal by a trigger in its own way.
+            QCOMPARE(box.texts.first(),
+                     onServer() ? QString("MenuTbl: Сервер баз данных сообщил об ошибке: refused.")
+                                : QString("MenuTbl: Таблица не приняла строку (refused)"));
             QCOMPARE(f().DishesTbl.state(), Table::State::Edit);
             QVERIFY(storedDishes(dir).contains("Блины"));
             QCOMPARE(allIngredients(dir), rows);
