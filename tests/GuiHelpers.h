@@ -3,8 +3,10 @@
 
 #include "FoodMain/Application.h"
 #include "FoodMain/FoodMain.h"
+#include "ServerFixture.h"
 #include "dbctrls/DBGrid.h"
 #include "errors/DatabaseError.h"
+#include "store/ServerEngine.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +23,38 @@
 #include <sqlite3.h>
 
 namespace gui {
+
+// Whether the windows under test keep their tables on the test cluster
+// (RECIPES_TEST_STORE=server) rather than in a folder of table files.
+inline bool onServer() {
+    return qEnvironmentVariable("RECIPES_TEST_STORE") == QLatin1String("server");
+}
+
+// The connection string of the database the window under test works over,
+// while one does; empty with table files.
+inline QString& windowDatabase() {
+    static QString conninfo;
+    return conninfo;
+}
+
+// Puts a table of the test's store at `path` (a folder's table, or the
+// database's table of that name, reached by a connection of its own kept
+// in `engine`, which must outlive the table).
+inline void placeTable(Table& t, const QString& path, std::unique_ptr<TableEngine>& engine) {
+    t.setTablePath(path);
+    if (!windowDatabase().isEmpty()) {
+        engine = connectServer(windowDatabase());
+        t.setEngine(*engine);
+    }
+}
+
+// Whether the store holds the table (its file, or the database's table).
+inline bool tableStored(const QString& tablesDir, const QString& name) {
+    std::unique_ptr<TableEngine> engine;
+    Table t("Check");
+    placeTable(t, tablesDir + "/" + name, engine);
+    return t.exists();
+}
 
 // Answers every modal message box that comes up by clicking the named button,
 // and records what each box showed.
@@ -107,13 +141,30 @@ inline QStringList column(Table& t, const QString& field) {
 
 // Every stored dish name, in stored order, read by a table of its own.
 inline QStringList storedDishes(const QString& tablesDir) {
+    std::unique_ptr<TableEngine> engine;
     Table t("Check");
-    t.setTablePath(tablesDir + "/Dishes");
+    placeTable(t, tablesDir + "/Dishes", engine);
     t.open();
     QStringList out;
     for (; !t.eof(); t.next())
         out << t.fieldByName("Name").asString();
     return out;
+}
+
+// A case that works on the table files themselves is left out on a server.
+#define SKIP_ON_SERVER(why)                                                                        \
+    do {                                                                                           \
+        if (gui::onServer())                                                                       \
+            QSKIP("on a server: " why);                                                            \
+    } while (false)
+
+// Runs statements on the window's database from outside the program, as
+// another tool would; false (and the reason in the log) when refused.
+inline bool sqlOnServer(const QString& text) {
+    const auto c = servertest::connect(windowDatabase());
+    const auto r = servertest::run(c.get(), text);
+    return PQresultStatus(r.get()) == PGRES_COMMAND_OK ||
+           PQresultStatus(r.get()) == PGRES_TUPLES_OK;
 }
 
 // Runs SQL on a table file from outside the program, as another tool would;
@@ -133,8 +184,9 @@ inline bool sqlOn(const QString& file, const char* text) {
 
 // Every stored ingredient row as "Dish/Product", in stored order.
 inline QStringList allIngredients(const QString& tablesDir) {
+    std::unique_ptr<TableEngine> engine;
     Table t("Check");
-    t.setTablePath(tablesDir + "/Recipes");
+    placeTable(t, tablesDir + "/Recipes", engine);
     t.open();
     QStringList out;
     for (; !t.eof(); t.next())
@@ -187,15 +239,38 @@ inline void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QApplication::processEvents();
 }
 
-// A window over a fresh temporary folder, shown and active.
+// A window over a fresh temporary folder, shown and active; with
+// RECIPES_TEST_STORE=server, over a fresh database of the test cluster
+// instead, each opening on a connection (an engine) of its own.
 struct Window {
     QTemporaryDir dir;
+    std::unique_ptr<ServerDatabase> database;
     std::unique_ptr<TMainForm> form;
 
-    Window() { open(); }
+    Window() {
+        if (onServer()) {
+            if (const QString missing = servertest::missingServer(); !missing.isEmpty())
+                qFatal("%s", qPrintable(missing));
+            database = std::make_unique<ServerDatabase>();
+            windowDatabase() = database->conninfo();
+        }
+        open();
+    }
+    ~Window() {
+        form.reset();
+        if (database)
+            windowDatabase().clear();
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
     void open() {
-        form = std::make_unique<TMainForm>(dir.path());
+        if (database)
+            form = std::make_unique<TMainForm>(
+                std::make_shared<RecipeTables>(connectServer(database->conninfo())), dir.path());
+        else
+            form = std::make_unique<TMainForm>(dir.path());
+        QCOMPARE(form->onServer(), bool(database));
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }

@@ -59,8 +59,9 @@ private:
 
 // The products as stored in the file, "Name|Unit|Price", read by a table of its own.
 inline QStringList storedProducts(const QString& tablesDir) {
+    std::unique_ptr<TableEngine> engine;
     Table t("Check");
-    t.setTablePath(tablesDir + "/Products");
+    gui::placeTable(t, tablesDir + "/Products", engine);
     t.open();
     QStringList out;
     for (; !t.eof(); t.next())

@@ -271,8 +271,7 @@ private slots:
         QCOMPARE(view->rowCount(), 3);
         view->setCurrentCell(2, 0);
         QTest::mouseClick(m->findChild<QPushButton*>("MenuRemoveButton"), Qt::LeftButton);
-        const QString tables = f().tablesDir();
-        QVERIFY(QFileInfo::exists(tables + "/Menu.db"));
+        QVERIFY(tableStored(f().tablesDir(), "Menu"));
         w->reopen();
         m = open();
         QVERIFY(m);
@@ -345,6 +344,7 @@ private slots:
     // A menu file with no bytes (a tool that opened a missing file leaves
     // one) is made anew, as the other tables are, and the menu works.
     void emptyMenuFileIsMadeAnew() {
+        SKIP_ON_SERVER("a table file with no bytes is a thing of files");
         const QString file = f().tablesDir() + "/Menu.db";
         w->form.reset();
         QFile empty(file);
@@ -381,7 +381,12 @@ private slots:
         QVERIFY(m->addEntry("Суп", 12));
         QVERIFY(m->addEntry("Блины", 5));
         const QString dir = f().tablesDir();
-        if (menuRefuses)
+        if (menuRefuses && onServer())
+            QVERIFY(sqlOnServer("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$ BEGIN RAISE EXCEPTION 'refused'; END $$; "
+                                "CREATE TRIGGER refuse BEFORE UPDATE ON \"Menu\" FOR EACH ROW "
+                                "EXECUTE FUNCTION refuse()"));
+        else if (menuRefuses)
             QVERIFY(sqlOn(dir + "/Menu.db", "CREATE TRIGGER refuse BEFORE UPDATE ON Menu BEGIN "
                                             "SELECT RAISE(ABORT, 'refused'); END"));
         const QStringList rows = allIngredients(dir);
@@ -399,7 +404,10 @@ private slots:
         const QString name = menuRefuses ? "Блины" : "Оладьи";
         if (menuRefuses) {
             QTRY_COMPARE(box.count(), 1);
-            QCOMPARE(box.texts.first(), QString("MenuTbl: Таблица не приняла строку (refused)"));
+            // Each store words a refusal by a trigger in its own way.
+            QCOMPARE(box.texts.first(),
+                     onServer() ? QString("MenuTbl: Сервер баз данных сообщил об ошибке: refused.")
+                                : QString("MenuTbl: Таблица не приняла строку (refused)"));
             QCOMPARE(f().DishesTbl.state(), Table::State::Edit);
             QVERIFY(storedDishes(dir).contains("Блины"));
             QCOMPARE(allIngredients(dir), rows);

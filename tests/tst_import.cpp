@@ -146,16 +146,24 @@ private slots:
 
     void allOrNothingWhenTheFileRefuses_data() {
         QTest::addColumn<QByteArray>("trigger");
+        QTest::addColumn<QString>("serverTrigger"); // the same on a server
+        const QString refuse = "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$ BEGIN RAISE EXCEPTION 'disk full'; END $$; ";
         QTest::newRow("the 150th insert")
             << QByteArray("CREATE TRIGGER refuse BEFORE INSERT ON Products WHEN NEW.Name = "
-                          "'Продукт 150' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-        QTest::newRow("the change") << QByteArray(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON Products BEGIN SELECT RAISE(ABORT, "
-            "'disk full'); END");
+                          "'Продукт 150' BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+            << refuse + "CREATE TRIGGER refuse BEFORE INSERT ON \"Products\" FOR EACH ROW "
+                        "WHEN (NEW.\"Name\" = 'Продукт 150') EXECUTE FUNCTION refuse()";
+        QTest::newRow("the change")
+            << QByteArray("CREATE TRIGGER refuse BEFORE UPDATE ON Products BEGIN SELECT "
+                          "RAISE(ABORT, 'disk full'); END")
+            << refuse + "CREATE TRIGGER refuse BEFORE UPDATE ON \"Products\" FOR EACH ROW "
+                        "EXECUTE FUNCTION refuse()";
     }
 
     void allOrNothingWhenTheFileRefuses() {
         QFETCH(QByteArray, trigger);
+        QFETCH(QString, serverTrigger);
         addProduct(f(), "Мука", "кг", 30);
         addProduct(f(), "Яйцо", "шт", 4);
         QByteArray file = "Название;Единица;Цена\nМука;кг;31\n";
@@ -164,7 +172,10 @@ private slots:
         const QString path = out.filePath("big.csv");
         writeFile(path, file);
         const QStringList before = storedProducts(f().tablesDir());
-        QVERIFY(sqlOn(f().ProductsTbl.fileName(), trigger.constData()));
+        if (onServer())
+            QVERIFY(sqlOnServer(serverTrigger));
+        else
+            QVERIFY(sqlOn(f().ProductsTbl.fileName(), trigger.constData()));
         DialogAnswerer answer(path, "AddAndUpdateButton");
         BoxAnswerer box("OK");
         QVERIFY(!f().importProductsCsv(path));
@@ -179,7 +190,10 @@ private slots:
         QCOMPARE(f().ProductsTbl.rowValue(0, 2).asDouble(), 30.0);
 
         // Once the file takes them, the same import stores every line.
-        QVERIFY(sqlOn(f().ProductsTbl.fileName(), "DROP TRIGGER refuse"));
+        if (onServer())
+            QVERIFY(sqlOnServer("DROP TRIGGER refuse ON \"Products\""));
+        else
+            QVERIFY(sqlOn(f().ProductsTbl.fileName(), "DROP TRIGGER refuse"));
         w->activate();
         QVERIFY(f().importProductsCsv(path));
         QCOMPARE(box.count(), 1);
@@ -214,7 +228,9 @@ private slots:
             inserts[10][2] = Value();
         std::vector<Table::RowUpdate> updates = {
             {stop == "row" ? 6 : 0, read, {"Мука", "г", 31.0, Value()}}};
-        if (stop == "conflict")
+        if (stop == "conflict" && onServer())
+            QVERIFY(sqlOnServer("UPDATE \"Products\" SET \"Price\" = 29"));
+        else if (stop == "conflict")
             QVERIFY(sqlOn(t.fileName(), "UPDATE Products SET Price = 29"));
         const QStringList before = storedProducts(f().tablesDir());
         int calls = 0;

@@ -229,9 +229,15 @@ private slots:
         f().DishesTbl.first();
         pickItem(w->combo("ComboBox1"), 1); // первое
         QCOMPARE(currentDish(), QString("Борщ"));
-        QVERIFY(sqlOn(f().RecipesTbl.fileName(),
-                      "CREATE TRIGGER refuse BEFORE UPDATE ON Recipes WHEN NEW.Product = 'Соль' "
-                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        if (onServer())
+            QVERIFY(sqlOnServer("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$ BEGIN RAISE EXCEPTION 'refused'; END $$; "
+                                "CREATE TRIGGER refuse BEFORE UPDATE ON \"Recipes\" FOR EACH ROW "
+                                "WHEN (NEW.\"Product\" = 'Соль') EXECUTE FUNCTION refuse()"));
+        else
+            QVERIFY(sqlOn(f().RecipesTbl.fileName(),
+                          "CREATE TRIGGER refuse BEFORE UPDATE ON Recipes WHEN NEW.Product = "
+                          "'Соль' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         {
             BoxAnswerer box("OK");
             clickCell(w->grid("DBGrid2"), 0, 0);
@@ -250,7 +256,10 @@ private slots:
             QCOMPARE(column(f().RecipesTbl, "Dish").filter(stored.asString()).size(),
                      column(f().RecipesTbl, "Dish").size());
         f().DishesTbl.cancel();
-        QVERIFY(sqlOn(f().RecipesTbl.fileName(), "DROP TRIGGER refuse"));
+        if (onServer())
+            QVERIFY(sqlOnServer("DROP TRIGGER refuse ON \"Recipes\""));
+        else
+            QVERIFY(sqlOn(f().RecipesTbl.fileName(), "DROP TRIGGER refuse"));
         // Щи current: a post of its portions alone moves no rows.
         const int shchi = column(f().DishesTbl, "Name").indexOf("Щи");
         QVERIFY(shchi >= 0);

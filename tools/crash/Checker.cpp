@@ -114,6 +114,8 @@ int check(const QString& dir, const QString& journalFile, bool expectFix) {
     // Each file, before the program touches it.
     QStringList damaged;
     for (const char* name : {"Products", "Dishes", "Recipes"}) {
+        if (onServer())
+            break; // no table files: the server keeps its own
         const QString file = QDir(dir).filePath(QStringLiteral("Tables/%1.db").arg(name));
         const QString why = integrity(file);
         if (!why.isEmpty())
@@ -122,7 +124,13 @@ int check(const QString& dir, const QString& journalFile, bool expectFix) {
 
     // The program's own start.
     BoxWatcher boxes;
-    TMainForm form(dir);
+    QString refused;
+    const std::unique_ptr<TMainForm> window = openWindow(dir, refused);
+    if (!window) {
+        verdict(QStringLiteral("FAIL open: the server refused: %1").arg(refused.simplified()));
+        return 1;
+    }
+    TMainForm& form = *window;
     QStringList unopened = boxes.texts;
     for (Table* t : {&form.ProductsTbl, &form.DishesTbl, &form.RecipesTbl})
         if (!t->isOpen())

@@ -263,7 +263,13 @@ private:
 int drive(const QString& dir, int run, quint64 seed) {
     say(QStringLiteral("start %1").arg(run));
     BoxWatcher boxes;
-    TMainForm form(dir);
+    QString refused;
+    const std::unique_ptr<TMainForm> window = openWindow(dir, refused);
+    if (!window) {
+        say(QStringLiteral("error the server refused: %1").arg(refused.simplified()));
+        return 3;
+    }
+    TMainForm& form = *window;
     for (Table* t : {&form.ProductsTbl, &form.DishesTbl, &form.RecipesTbl}) {
         if (!t->isOpen() || !boxes.texts.isEmpty()) {
             say(QStringLiteral("error %1 did not open: %2")

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
 class QMessageBox;
 class TMainForm;
@@ -25,12 +26,21 @@ private:
     QPointer<QMessageBox> last_;
 };
 
+// The window's tables in the database of the server `conninfo` names, not
+// in dir/Tables (set once, before any window opens).
+void useServer(const QString& conninfo);
+bool onServer();
+// The window over dir/Tables, or over the server's database; null (and why
+// in `refused`) when the server cannot be reached.
+std::unique_ptr<TMainForm> openWindow(const QString& dir, QString& refused);
+
 // What the window's three tables hold, read through the tables; what cannot
 // stand in the journal's terms (a price not in whole kopecks, a Count that is
 // no row id, an empty required value) goes to problems.
 Contents contentsOf(TMainForm& form, QStringList& problems);
 
-// Drives the tables in dir/Tables until killed, writing the journal to stdout.
+// Drives the tables in dir/Tables (or the server's) until killed, writing
+// the journal to stdout.
 int drive(const QString& dir, int run, quint64 seed);
 
 // Checks dir/Tables against the journal and settles the step in flight.

@@ -1,0 +1,187 @@
+// Two workstations on one database, each a window over a connection of its
+// own: a price both change is never overwritten in silence, and what one
+// stores the other shows by itself, its current rows and a typed cell kept.
+#include "GuiHelpers.h"
+#include "ServerFixture.h"
+#include "dbctrls/DBNavigator.h"
+#include "store/ServerEngine.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace gui;
+
+namespace {
+
+// Long enough for a notice to cross a loaded machine; the checks end as soon
+// as it has come.
+constexpr int noticeMs = 20000;
+
+// One workstation: a window over its own engine on the database.
+struct Workstation {
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> form;
+
+    explicit Workstation(const QString& conninfo) {
+        form = std::make_unique<TMainForm>(std::make_shared<RecipeTables>(connectServer(conninfo)),
+                                           dir.path());
+        form->show();
+    }
+    void activate() {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    DBGrid* grid(const char* name) const { return form->findChild<DBGrid*>(name); }
+    void page(int index) {
+        form->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(index);
+        QApplication::processEvents();
+    }
+    void post(const char* navigator) {
+        QTest::mouseClick(
+            form->findChild<DBNavigator*>(navigator)->button(DBNavigator::Button::Post),
+            Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    int productRow(const QString& name) const {
+        return int(column(form->ProductsTbl, "Name").indexOf(name));
+    }
+};
+
+// A product's stored price, read by a connection of its own.
+double storedPrice(const QString& conninfo, const QString& product) {
+    const std::unique_ptr<TableEngine> engine = connectServer(conninfo);
+    Table t("Check");
+    t.setTablePath("Products");
+    t.setEngine(*engine);
+    t.open();
+    if (!t.locate("Name", product, false))
+        return -1;
+    return t.fieldByName("Price").asDouble();
+}
+
+} // namespace
+
+class TestWorkstations : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServerDatabase> database;
+    std::unique_ptr<Workstation> one, two;
+
+private slots:
+    void initTestCase() { titleApplication(); }
+
+    // Both windows over a fresh database; the first made the tables and
+    // holds Мука, Яйцо and the dishes Блины and Суп, which the second shows.
+    void init() {
+        if (const QString missing = servertest::missingServer(); !missing.isEmpty())
+            QFAIL(qPrintable(missing));
+        database = std::make_unique<ServerDatabase>();
+        one = std::make_unique<Workstation>(database->conninfo());
+        addProduct(*one->form, "Мука", "кг", 30);
+        addProduct(*one->form, "Яйцо", "шт", 5);
+        addDish(*one->form, "Блины", 4, "второе");
+        addDish(*one->form, "Суп", 6, "второе");
+        addIngredient(*one->form, "Блины", "Мука", 0.5);
+        two = std::make_unique<Workstation>(database->conninfo());
+        QCOMPARE(column(two->form->ProductsTbl, "Name"), QStringList({"Мука", "Яйцо"}));
+        QCOMPARE(column(two->form->DishesTbl, "Name"), QStringList({"Блины", "Суп"}));
+    }
+
+    void cleanup() {
+        two.reset();
+        one.reset();
+        database.reset();
+    }
+
+    // Both change Мука's price; the second post is refused aloud and shows
+    // what is stored, the first one's price kept.
+    void samePriceChangedOnBoth() {
+        one->page(0);
+        two->page(0);
+        two->activate();
+        clickCell(two->grid("DBGrid1"), two->productRow("Мука"), 2);
+        typeText("40");
+        key(Qt::Key_Return);
+        QCOMPARE(two->form->ProductsTbl.state(), Table::State::Edit);
+
+        one->activate();
+        clickCell(one->grid("DBGrid1"), one->productRow("Мука"), 2);
+        typeText("35");
+        key(Qt::Key_Return);
+        one->post("DBNavigator3");
+        QCOMPARE(one->form->ProductsTbl.state(), Table::State::Browse);
+        QCOMPARE(storedPrice(database->conninfo(), "Мука"), 35.0);
+
+        two->activate();
+        BoxAnswerer box("OK");
+        two->post("DBNavigator3");
+        QTRY_COMPARE(box.count(), 1);
+        QVERIFY2(box.texts.first().contains("Строку изменили"), qPrintable(box.texts.first()));
+        QVERIFY2(box.texts.first().contains("не сохранено"), qPrintable(box.texts.first()));
+        QCOMPARE(storedPrice(database->conninfo(), "Мука"), 35.0);
+        Table& t = two->form->ProductsTbl;
+        QCOMPARE(t.state(), Table::State::Browse);
+        QCOMPARE(t.fieldByName("Name").asString(), QString("Мука"));
+        QCOMPARE(t.fieldByName("Price").asDouble(), 35.0);
+        QCOMPARE(cell(two->grid("DBGrid1"), two->productRow("Мука"), 2).toDouble(), 35.0);
+    }
+
+    // A product added and a dish renamed on one show on the other without a
+    // refresh; the other's current product and dish stay current.
+    void changesShowOnTheOther() {
+        Table& dishes = two->form->DishesTbl;
+        Table& products = two->form->ProductsTbl;
+        QVERIFY(dishes.locate("Name", "Суп", false));
+        QVERIFY(products.locate("Name", "Яйцо", false));
+        two->page(1);
+
+        addProduct(*one->form, "Соль", "кг", 12);
+        QVERIFY(one->form->DishesTbl.locate("Name", "Блины", false));
+        one->page(1);
+        one->activate();
+        clickCell(one->grid("DBGrid2"), one->form->DishesTbl.currentRow(), 0);
+        typeText("Оладьи");
+        key(Qt::Key_Return);
+        one->post("DBNavigator1");
+        QCOMPARE(one->form->DishesTbl.state(), Table::State::Browse);
+
+        QTRY_VERIFY_WITH_TIMEOUT(column(products, "Name").contains("Соль"), noticeMs);
+        QTRY_VERIFY_WITH_TIMEOUT(column(dishes, "Name").contains("Оладьи"), noticeMs);
+        QVERIFY(!column(dishes, "Name").contains("Блины"));
+        QCOMPARE(dishes.fieldByName("Name").asString(), QString("Суп"));
+        QCOMPARE(products.fieldByName("Name").asString(), QString("Яйцо"));
+        DBGrid* grid = two->grid("DBGrid2");
+        QCOMPARE(cell(grid, grid->currentIndex().row(), 0), QString("Суп"));
+    }
+
+    // A cell being typed in on the other keeps its text while a change
+    // arrives, and Enter stores it.
+    void typedCellKeptWhileAChangeArrives() {
+        two->page(0);
+        two->activate();
+        DBGrid* grid = two->grid("DBGrid1");
+        clickCell(grid, two->productRow("Яйцо"), 2);
+        typeText("55");
+        auto* editor = qobject_cast<QLineEdit*>(focused());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString("55"));
+
+        addProduct(*one->form, "Сахар", "кг", 80);
+        QTRY_VERIFY_WITH_TIMEOUT(column(two->form->ProductsTbl, "Name").contains("Сахар"),
+                                 noticeMs);
+        QVERIFY(grid->isEditing());
+        QCOMPARE(focused(), editor);
+        QCOMPARE(editor->text(), QString("55"));
+        QCOMPARE(two->form->ProductsTbl.fieldByName("Name").asString(), QString("Яйцо"));
+
+        key(Qt::Key_Return);
+        two->post("DBNavigator3");
+        QCOMPARE(two->form->ProductsTbl.state(), Table::State::Browse);
+        QCOMPARE(storedPrice(database->conninfo(), "Яйцо"), 55.0);
+        QCOMPARE(storedPrice(database->conninfo(), "Сахар"), 80.0);
+    }
+};
+
+QTEST_MAIN(TestWorkstations)
+#include "tst_workstations.moc"
