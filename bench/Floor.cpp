@@ -3,7 +3,6 @@
 #include "ui_FoodMain.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QtTest>
 
 #include "estimate/Money.h"
@@ -14,24 +13,7 @@ Floor::Floor(const QString& tablesDir)
       recipes_(open(tablesDir + "/Recipes.db")) {}
 
 void Floor::showBox() {
-    window_ = std::make_unique<QWidget>();
-    auto* layout = new QHBoxLayout(window_.get());
-    dishGrid_ = new QTableView(window_.get());
-    dishRows_ = new QStandardItemModel(0, 3, dishGrid_);
-    dishGrid_->setModel(dishRows_);
-    grid_ = new QTableView(window_.get());
-    rows_ = new QStandardItemModel(0, 2, grid_);
-    grid_->setModel(rows_);
-    box_ = new QPlainTextEdit(window_.get());
-    box_->setReadOnly(true);
-    box_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    layout->addWidget(dishGrid_);
-    layout->addWidget(grid_);
-    layout->addWidget(box_);
-    window_->resize(900, 400);
-    window_->show();
-    if (!QTest::qWaitForWindowExposed(window_.get()))
-        qFatal("the floor's window did not show");
+    shown_.show();
 }
 
 std::unique_ptr<sql::Connection> Floor::open(const QString& file) {
@@ -97,23 +79,13 @@ QStringList Floor::switchTo(const QString& name) {
     dish.reset(); // no statement holds its file's read lock between calls
     while (lines.step())
         out << lines.text(0) << QString::number(lines.real(1));
-    if (rows_) {
-        rows_->setRowCount(0);
+    if (shown_.rows) {
+        shown_.rows->setRowCount(0);
         for (qsizetype i = 0; i + 1 < out.size(); i += 2)
-            rows_->appendRow({new QStandardItem(out[i]), new QStandardItem(out[i + 1])});
-        grid_->setCurrentIndex(rows_->index(0, 0));
+            shown_.rows->appendRow({new QStandardItem(out[i]), new QStandardItem(out[i + 1])});
+        shown_.grid->setCurrentIndex(shown_.rows->index(0, 0));
     }
     return out;
-}
-
-QWidget* Floor::dishesView() const {
-    return dishGrid_->viewport();
-}
-QWidget* Floor::rowsView() const {
-    return grid_->viewport();
-}
-QWidget* Floor::boxView() const {
-    return box_->viewport();
 }
 
 void Floor::showCategory(const QString& category) {
@@ -126,8 +98,8 @@ void Floor::showCategory(const QString& category) {
         view.push_back(ids.int64(0));
     sql::Statement& row = prepared(dishRowSt_, *dishes_,
                                    "SELECT Name, Portions, Category FROM Dishes WHERE rowid = ?1");
-    dishRows_->setRowCount(0);
-    const int screen = std::max(1, dishGrid_->viewport()->height() / 20);
+    shown_.dishRows->setRowCount(0);
+    const int screen = std::max(1, shown_.dishGrid->viewport()->height() / 20);
     QString first;
     for (size_t i = 0; i < view.size() && int(i) < screen; ++i) {
         row.reset();
@@ -136,12 +108,12 @@ void Floor::showCategory(const QString& category) {
             continue;
         if (i == 0)
             first = row.text(0);
-        dishRows_->appendRow({new QStandardItem(row.text(0)),
-                              new QStandardItem(QString::number(row.int64(1))),
-                              new QStandardItem(row.text(2))});
+        shown_.dishRows->appendRow({new QStandardItem(row.text(0)),
+                                    new QStandardItem(QString::number(row.int64(1))),
+                                    new QStandardItem(row.text(2))});
     }
     row.reset();
-    dishGrid_->setCurrentIndex(dishRows_->index(0, 0));
+    shown_.dishGrid->setCurrentIndex(shown_.dishRows->index(0, 0));
     switchTo(first);
 }
 
@@ -177,8 +149,8 @@ QStringList Floor::estimate(const QString& name) {
     product.reset();
     lines.reset();
     report << QString() << estimate::report::totalLine(total, '.');
-    if (box_)
-        box_->setPlainText(report.join(u'\n'));
+    if (shown_.box)
+        shown_.box->setPlainText(report.join(u'\n'));
     return report;
 }
 

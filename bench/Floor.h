@@ -1,12 +1,10 @@
 #pragma once
 
+#include "FloorWindow.h"
 #include "store/Connection.h"
 
 #include <QMainWindow>
-#include <QPlainTextEdit>
-#include <QStandardItemModel>
 #include <QStringList>
-#include <QTableView>
 #include <memory>
 
 // The same work done with plain SQLite statements and nothing else: the floor
@@ -28,9 +26,9 @@ public:
     // every id, the first screen shown in a stock table view, and the first
     // dish's ingredient rows.
     void showCategory(const QString& category);
-    QWidget* dishesView() const;
-    QWidget* rowsView() const;
-    QWidget* boxView() const;
+    QWidget* dishesView() const { return shown_.dishesView(); }
+    QWidget* rowsView() const { return shown_.rowsView(); }
+    QWidget* boxView() const { return shown_.boxView(); }
     // The report of one dish for ten persons, shown in a text box.
     QStringList estimate(const QString& dish);
     // The window part of the work, with stock widgets: a grid for the
@@ -46,12 +44,7 @@ private:
     using Slot = std::unique_ptr<sql::Statement>;
     static sql::Statement& prepared(Slot& slot, sql::Connection& conn, const char* text);
     std::unique_ptr<sql::Connection> products_, dishes_, recipes_;
-    std::unique_ptr<QWidget> window_;
-    QPlainTextEdit* box_ = nullptr;
-    QTableView* grid_ = nullptr;
-    QStandardItemModel* rows_ = nullptr;
-    QTableView* dishGrid_ = nullptr;
-    QStandardItemModel* dishRows_ = nullptr;
+    FloorWindow shown_;
     // After the connections: the statements go first.
     Slot dishSt_, linesSt_, productSt_, categorySt_, dishRowSt_, portionsSt_, deleteLinesSt_,
         deleteDishSt_, renameDishSt_, renameLinesSt_;

@@ -6,7 +6,6 @@
 #include "store/Connection.h"
 #include "store/SortKey.h"
 
-#include <QHBoxLayout>
 #include <QtTest>
 #include <algorithm>
 
@@ -119,34 +118,7 @@ QString PgFloor::firstProduct(const QString& letter) {
 }
 
 void PgFloor::showBox() {
-    window_ = std::make_unique<QWidget>();
-    auto* layout = new QHBoxLayout(window_.get());
-    dishGrid_ = new QTableView(window_.get());
-    dishRows_ = new QStandardItemModel(0, 3, dishGrid_);
-    dishGrid_->setModel(dishRows_);
-    grid_ = new QTableView(window_.get());
-    rows_ = new QStandardItemModel(0, 2, grid_);
-    grid_->setModel(rows_);
-    box_ = new QPlainTextEdit(window_.get());
-    box_->setReadOnly(true);
-    box_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    layout->addWidget(dishGrid_);
-    layout->addWidget(grid_);
-    layout->addWidget(box_);
-    window_->resize(900, 400);
-    window_->show();
-    if (!QTest::qWaitForWindowExposed(window_.get()))
-        qFatal("the floor's window did not show");
-}
-
-QWidget* PgFloor::dishesView() const {
-    return dishGrid_->viewport();
-}
-QWidget* PgFloor::rowsView() const {
-    return grid_->viewport();
-}
-QWidget* PgFloor::boxView() const {
-    return box_->viewport();
+    shown_.show();
 }
 
 QStringList PgFloor::switchTo(const QString& name) {
@@ -157,11 +129,11 @@ QStringList PgFloor::switchTo(const QString& name) {
     const Result lines = run("lines", linesSql, {caseFold(text(dish.get(), 0, 0))});
     for (int i = 0; i < PQntuples(lines.get()); ++i)
         out << text(lines.get(), i, 0) << text(lines.get(), i, 1);
-    if (rows_) {
-        rows_->setRowCount(0);
+    if (shown_.rows) {
+        shown_.rows->setRowCount(0);
         for (qsizetype i = 0; i + 1 < out.size(); i += 2)
-            rows_->appendRow({new QStandardItem(out[i]), new QStandardItem(out[i + 1])});
-        grid_->setCurrentIndex(rows_->index(0, 0));
+            shown_.rows->appendRow({new QStandardItem(out[i]), new QStandardItem(out[i + 1])});
+        shown_.grid->setCurrentIndex(shown_.rows->index(0, 0));
     }
     return out;
 }
@@ -176,7 +148,7 @@ void PgFloor::showCategory(const QString& category) {
     for (int i = 0; i < PQntuples(ids.get()); ++i)
         view.push_back(QByteArray(PQgetvalue(ids.get(), i, 0)).toLongLong());
     // The first screen's rows, in one statement.
-    const int screen = std::max(1, dishGrid_->viewport()->height() / 20);
+    const int screen = std::max(1, shown_.dishGrid->viewport()->height() / 20);
     QStringList first;
     for (size_t i = 0; i < view.size() && int(i) < screen; ++i)
         first << QString::number(view[i]);
@@ -184,12 +156,12 @@ void PgFloor::showCategory(const QString& category) {
                             "SELECT \"Name\", \"Portions\", \"Category\" FROM \"Dishes\" WHERE "
                             "row_id = ANY($1::bigint[]) ORDER BY \"Name_sort\", \"Name\", row_id",
                             {QLatin1Char('{') + first.join(u',') + QLatin1Char('}')});
-    dishRows_->setRowCount(0);
+    shown_.dishRows->setRowCount(0);
     for (int i = 0; i < PQntuples(rows.get()); ++i)
-        dishRows_->appendRow({new QStandardItem(text(rows.get(), i, 0)),
-                              new QStandardItem(text(rows.get(), i, 1)),
-                              new QStandardItem(text(rows.get(), i, 2))});
-    dishGrid_->setCurrentIndex(dishRows_->index(0, 0));
+        shown_.dishRows->appendRow({new QStandardItem(text(rows.get(), i, 0)),
+                                    new QStandardItem(text(rows.get(), i, 1)),
+                                    new QStandardItem(text(rows.get(), i, 2))});
+    shown_.dishGrid->setCurrentIndex(shown_.dishRows->index(0, 0));
     switchTo(PQntuples(rows.get()) > 0 ? text(rows.get(), 0, 0) : QString());
 }
 
@@ -217,8 +189,8 @@ QStringList PgFloor::estimate(const QString& name) {
                                                    text(product.get(), 0, 1), cost, '.');
     }
     report << QString() << estimate::report::totalLine(total, '.');
-    if (box_)
-        box_->setPlainText(report.join(u'\n'));
+    if (shown_.box)
+        shown_.box->setPlainText(report.join(u'\n'));
     return report;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QPlainTextEdit>
-#include <QStandardItemModel>
+#include "FloorWindow.h"
 #include <QStringList>
-#include <QTableView>
 #include <libpq-fe.h>
 #include <memory>
 #include <vector>
@@ -31,9 +29,9 @@ public:
     QString firstProduct(const QString& letter);
 
     void showBox();
-    QWidget* dishesView() const;
-    QWidget* rowsView() const;
-    QWidget* boxView() const;
+    QWidget* dishesView() const { return shown_.dishesView(); }
+    QWidget* rowsView() const { return shown_.rowsView(); }
+    QWidget* boxView() const { return shown_.boxView(); }
     // A dish and its ingredient rows, shown in a stock table view.
     QStringList switchTo(const QString& dish);
     // The dishes of a category: every id, the first screen shown, the first
@@ -60,10 +58,5 @@ private:
 
     std::unique_ptr<PGconn, ConnCloser> conn_;
     std::vector<QByteArray> prepared_;
-    std::unique_ptr<QWidget> window_;
-    QPlainTextEdit* box_ = nullptr;
-    QTableView* grid_ = nullptr;
-    QStandardItemModel* rows_ = nullptr;
-    QTableView* dishGrid_ = nullptr;
-    QStandardItemModel* dishRows_ = nullptr;
+    FloorWindow shown_;
 };
