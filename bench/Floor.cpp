@@ -79,12 +79,7 @@ QStringList Floor::switchTo(const QString& name) {
     dish.reset(); // no statement holds its file's read lock between calls
     while (lines.step())
         out << lines.text(0) << QString::number(lines.real(1));
-    if (shown_.rows) {
-        shown_.rows->setRowCount(0);
-        for (qsizetype i = 0; i + 1 < out.size(); i += 2)
-            shown_.rows->appendRow({new QStandardItem(out[i]), new QStandardItem(out[i + 1])});
-        shown_.grid->setCurrentIndex(shown_.rows->index(0, 0));
-    }
+    shown_.showRows(out);
     return out;
 }
 

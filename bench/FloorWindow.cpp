@@ -23,3 +23,13 @@ void FloorWindow::show() {
     if (!QTest::qWaitForWindowExposed(window.get()))
         qFatal("the floor's window did not show");
 }
+
+void FloorWindow::showRows(const QStringList& productsAndCounts) {
+    if (!rows)
+        return;
+    rows->setRowCount(0);
+    for (qsizetype i = 0; i + 1 < productsAndCounts.size(); i += 2)
+        rows->appendRow(
+            {new QStandardItem(productsAndCounts[i]), new QStandardItem(productsAndCounts[i + 1])});
+    grid->setCurrentIndex(rows->index(0, 0));
+}

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
+#include <QStringList>
 #include <QTableView>
 #include <QWidget>
 #include <memory>
@@ -12,6 +13,9 @@
 struct FloorWindow {
     // Makes the window and shows it; returns once it is on the screen.
     void show();
+    // A dish's ingredient rows (product, quantity, ...) in the rows' grid,
+    // when the window is shown.
+    void showRows(const QStringList& productsAndCounts);
     QWidget* dishesView() const { return dishGrid->viewport(); }
     QWidget* rowsView() const { return grid->viewport(); }
     QWidget* boxView() const { return box->viewport(); }

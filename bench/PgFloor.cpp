@@ -129,12 +129,7 @@ QStringList PgFloor::switchTo(const QString& name) {
     const Result lines = run("lines", linesSql, {caseFold(text(dish.get(), 0, 0))});
     for (int i = 0; i < PQntuples(lines.get()); ++i)
         out << text(lines.get(), i, 0) << text(lines.get(), i, 1);
-    if (shown_.rows) {
-        shown_.rows->setRowCount(0);
-        for (qsizetype i = 0; i + 1 < out.size(); i += 2)
-            shown_.rows->appendRow({new QStandardItem(out[i]), new QStandardItem(out[i + 1])});
-        shown_.grid->setCurrentIndex(shown_.rows->index(0, 0));
-    }
+    shown_.showRows(out);
     return out;
 }
 
