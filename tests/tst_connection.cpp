@@ -5,6 +5,7 @@
 #include "FoodMain/ErrorAdvice.h"
 #include "FoodMain/ServerDialog.h"
 #include "FoodMain/ServerSettings.h"
+#include "FoodMain/ServerStart.h"
 #include "GuiHelpers.h"
 #include "boxes/ErrorBox.h"
 #include "filedialogs/Settings.h"
@@ -269,14 +270,32 @@ private slots:
         QCOMPARE(serversettings::stored(), QString("service=kitchen"));
     }
 
+    // A start whose server does not answer says so without talking of a
+    // window or a row (there are none yet), then asks what to do; «Выйти»
+    // opens nothing.
+    void startWithTheServerAway() {
+        QTemporaryDir socketDir; // no server listens here
+        BoxAnswerer quit("Выйти");
+        const auto tables = tablesForStart(
+            QString("host=%1 port=5 dbname=kitchen connect_timeout=3").arg(socketDir.path()));
+        QVERIFY(!tables);
+        QCOMPARE(quit.count(), 2);
+        QCOMPARE(quit.icons.at(0), QMessageBox::Critical);
+        QVERIFY2(quit.details.at(0).contains("запустите программу снова"),
+                 qPrintable(quit.details.at(0)));
+        QVERIFY2(!quit.details.at(0).contains("в окне"), qPrintable(quit.details.at(0)));
+        QCOMPARE(quit.icons.at(1), QMessageBox::Question);
+        QVERIFY2(quit.details.at(1).contains("только на этот раз"), qPrintable(quit.details.at(1)));
+    }
+
     // The two kinds of a server's errors say what to do under their text.
     void serverErrorAdvice_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("advice");
         QTest::newRow("lost") << int(DatabaseError::Kind::Lost)
                               << "Проверьте сеть и что сервер работает, затем повторите: на "
-                                 "сервере ничего не изменено, несохранённая строка осталась в "
-                                 "окне.";
+                                 "сервере ничего не изменено. Если вы правили строку, она "
+                                 "осталась в окне несохранённой.";
         QTest::newRow("denied") << int(DatabaseError::Kind::Denied)
                                 << "Проверьте имя пользователя и пароль (~/.pgpass) или "
                                    "попросите администратора базы дать этому пользователю "

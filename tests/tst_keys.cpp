@@ -599,13 +599,27 @@ private slots:
         }
     }
 
-    // From the products grid Ctrl+Tab goes to the unit selector first.
-    void ctrlTabFromProductsReachesTheUnit() {
+    // From a grid Ctrl+Tab goes through its strip's selectors in the order
+    // they stand, then to «Найти:»: the unit on products; the category filter
+    // and the category on dishes.
+    void ctrlTabGoesThroughTheStrip_data() {
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("products") << 0 << QStringList{"ComboBox3", "ProductSearch"};
+        QTest::newRow("dishes") << 1 << QStringList{"ComboBox1", "ComboBox2", "DishSearch"};
+    }
+
+    void ctrlTabGoesThroughTheStrip() {
+        QFETCH(int, pageIndex);
+        QFETCH(QStringList, names);
         addProduct(f(), "Мука", "кг", 30);
-        page(0);
-        clickCell(w->grid("DBGrid1"), 0, 0);
-        key(Qt::Key_Tab, Qt::ControlModifier);
-        QCOMPARE(focused(), w->combo("ComboBox3"));
+        addDish(f(), "Борщ", 8, "первое");
+        page(pageIndex);
+        clickCell(w->grid(pageIndex == 0 ? "DBGrid1" : "DBGrid2"), 0, 0);
+        for (const QString& name : names) {
+            key(Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(focused(), w->get<QWidget>(qPrintable(name)));
+        }
     }
 
     // The tab bar, the selectors and the persons box show a frame in the

@@ -37,7 +37,8 @@ QString errorAdvice(const DatabaseError& error) {
         return QStringLiteral("Такое название уже есть: введите другое") + cancel;
     case DatabaseError::Kind::Lost:
         return QStringLiteral("Проверьте сеть и что сервер работает, затем повторите: на сервере "
-                              "ничего не изменено, несохранённая строка осталась в окне.");
+                              "ничего не изменено. Если вы правили строку, она осталась в окне "
+                              "несохранённой.");
     case DatabaseError::Kind::Denied:
         return QStringLiteral("Проверьте имя пользователя и пароль (~/.pgpass) или попросите "
                               "администратора базы дать этому пользователю права на таблицы.");

@@ -153,10 +153,12 @@ void TMainForm::addKeyboardAids() {
         field->selectAll();
     });
 
-    // Ctrl+Tab from a grid reaches its strip's selector first, then the field.
+    // Ctrl+Tab from a grid reaches its strip's selectors first, then the field.
     setTabOrder(ui->DBGrid1, ui->ComboBox3);
     setTabOrder(ui->ComboBox3, products);
     setTabOrder(ui->DBGrid2, ui->ComboBox1);
+    setTabOrder(ui->ComboBox1, ui->ComboBox2);
+    setTabOrder(ui->ComboBox2, dishes);
 
     // Where the keyboard is, on the controls the style leaves unmarked.
     for (QWidget* w :

@@ -31,7 +31,8 @@ void TMainForm::addServerActions(QMenu* file) {
     add(QStringLiteral("CopyToFilesAction"), QStringLiteral("Скопировать таблицы в &файлы..."),
         [this] {
             const QString dir = QFileDialog::getExistingDirectory(
-                this, QStringLiteral("Папка для копии таблиц (пустая или новая)"),
+                this,
+                QStringLiteral("Папка для копии таблиц: пустая или новая (кнопка «Создать папку»)"),
                 QDir::homePath());
             if (!dir.isEmpty())
                 copyTablesToFolder(dir);

@@ -3,6 +3,7 @@
 #include "FoodMain/ErrorAdvice.h"
 #include "FoodMain/ServerSettings.h"
 #include "boxes/ErrorBox.h"
+#include "filedialogs/QtTranslations.h"
 #include "store/ServerEngine.h"
 
 #include <QGuiApplication>
@@ -19,9 +20,9 @@ Next askWhatNext() {
                     QStringLiteral("Таблицы на сервере не открыты. Работать с таблицами в файлах "
                                    "на этом компьютере?"));
     box.setObjectName(QStringLiteral("ServerFailedQuestion"));
-    box.setInformativeText(QStringLiteral("На сервере ничего не изменено; подключение, "
-                                          "выбранное в «Файл → Подключение к серверу...», "
-                                          "осталось прежним."));
+    box.setInformativeText(QStringLiteral("На сервере ничего не изменено. Файлы открываются "
+                                          "только на этот раз: подключение, сохранённое в "
+                                          "«Файл → Подключение к серверу...», не меняется."));
     QPushButton* files =
         box.addButton(QStringLiteral("Работать с файлами"), QMessageBox::AcceptRole);
     QPushButton* password =
@@ -37,18 +38,27 @@ Next askWhatNext() {
     return Next::Quit;
 }
 
+// No window and no row exist yet: what to do is to try again or choose.
+QString startAdvice(const DatabaseError& error) {
+    if (error.kind() == DatabaseError::Kind::Lost)
+        return QStringLiteral("Проверьте сеть и что сервер работает, затем запустите программу "
+                              "снова или работайте пока с таблицами в файлах.");
+    return errorAdvice(error);
+}
+
 } // namespace
 
 std::shared_ptr<RecipeTables> tablesForStart(const QString& conninfo) {
     if (conninfo.trimmed().isEmpty())
         return std::make_shared<RecipeTables>();
     setErrorAdvice(errorAdvice);
+    installQtTranslations(); // the boxes and the password prompt come before any window
     QString attempt = conninfo.trimmed();
     for (;;) {
         try {
             return std::make_shared<RecipeTables>(connectServer(attempt));
         } catch (const DatabaseError& e) {
-            showErrorBox(e.message(), errorAdvice(e));
+            showErrorBox(e.message(), startAdvice(e));
         }
         switch (askWhatNext()) {
         case Next::Files:
