@@ -101,8 +101,16 @@ costing::Card longCard(int count) {
     card.dish = QStringLiteral("Салат сборный");
     QList<std::optional<costing::Entry>> first, second;
     for (int i = 1; i <= count; ++i) {
-        card.lines << costing::Line{QStringLiteral("Продукт %1").arg(i, 2, 10, QChar(u'0')),
-                                    QStringLiteral("кг")};
+        // Every third name long enough to take three lines of its cell, ending in its number.
+        const QString number = QStringLiteral("%1").arg(i, 2, 10, QChar(u'0'));
+        card.lines << costing::Line{
+            i % 3 ? QStringLiteral("Продукт ") + number
+                  : QStringLiteral(
+                        "Продукт %1 высшего сорта в заводской фасовке по пять килограммов, "
+                        "охлаждённый, с указанием производителя, партии и срока годности, "
+                        "конец %1")
+                        .arg(number),
+            QStringLiteral("кг")};
         first << entry(0.125 * i, 10 + i);
         second << entry(0.125 * i, 11 + i);
     }
@@ -134,12 +142,10 @@ QString dateOf(const costing::Calculation& c) {
     return c.date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-// The figures of a line over the calculations, in the card's order, as a
-// pattern of the text line that holds the product's row.
-QString rowPattern(const costing::Card& card, int line, const QList<int>& calculations,
-                   QChar decimal) {
-    QStringList parts{QRegularExpression::escape(card.lines[line].product),
-                      QRegularExpression::escape(card.lines[line].unit)};
+// The figures of a line over the calculations, in the card's order.
+QString figuresPattern(const costing::Card& card, int line, const QList<int>& calculations,
+                       QChar decimal) {
+    QStringList parts;
     for (int c : calculations)
         if (const auto& e = card.calculations[c].entries[line])
             parts << QRegularExpression::escape(normOf(e->norm, decimal))
@@ -148,10 +154,18 @@ QString rowPattern(const costing::Card& card, int line, const QList<int>& calcul
     return parts.join(QStringLiteral("\\s+")) + QStringLiteral("\\s*$");
 }
 
+// The text line that holds a product's row: its name, unit and figures.
+QString rowPattern(const costing::Card& card, int line, const QList<int>& calculations,
+                   QChar decimal) {
+    return QRegularExpression::escape(card.lines[line].product) + QStringLiteral("\\s+") +
+           QRegularExpression::escape(card.lines[line].unit) + QStringLiteral("\\s+") +
+           figuresPattern(card, line, calculations, decimal);
+}
+
 // A total's row: its label (the first words: the rest may wrap below) and
 // its figures, one to a calculation.
 QString totalPattern(const QString& label, const QStringList& values) {
-    QStringList parts{QStringLiteral("^") + QRegularExpression::escape(label) +
+    QStringList parts{QStringLiteral("^\\s*") + QRegularExpression::escape(label) +
                       QStringLiteral(".*?")};
     for (const QString& v : values)
         parts << QRegularExpression::escape(v);
@@ -365,21 +379,27 @@ private slots:
         const costing::Card card = longCard(60);
         const QStringList pages = printedPages(card, u',');
         QVERIFY2(pages.size() > 1, qPrintable(pages.join("\n=====\n")));
-        int next = 0;
-        for (const QString& page : pages) {
+        for (const QString& page : pages)
             QVERIFY2(showsHeading(page, card.calculations[0]) &&
                          showsHeading(page, card.calculations[1]),
                      qPrintable(page));
-            for (const QString& line : page.split(u'\n')) {
-                if (next < card.lines.size() &&
-                    QRegularExpression(rowPattern(card, next, {0, 1}, u',')).match(line).hasMatch())
-                    ++next;
-            }
+        int previous = 0;
+        for (int l = 0; l < card.lines.size(); ++l) {
+            const QString number = QStringLiteral("%1").arg(l + 1, 2, 10, QChar(u'0'));
+            const QString start = QStringLiteral("Продукт ") + number;
+            QCOMPARE(pages.join(u'\n').count(start), 1);
+            int p = 0;
+            while (!pages[p].contains(start))
+                ++p;
+            QVERIFY2(p >= previous, qPrintable(start));
+            previous = p;
+            // The whole row on that page: its figures and the end of its name.
+            QVERIFY2(!matching(pages[p], figuresPattern(card, l, {0, 1}, u',')).isEmpty(),
+                     qPrintable(start + "\n" + pages[p]));
+            if (card.lines[l].product.size() > start.size())
+                QVERIFY2(pages[p].contains(QStringLiteral("конец ") + number),
+                         qPrintable(start + "\n" + pages[p]));
         }
-        QCOMPARE(next, int(card.lines.size()));
-        const QString all = pages.join(u'\n');
-        for (const costing::Line& line : card.lines)
-            QCOMPARE(all.count(line.product), 1);
         const QString last = pages.last();
         QVERIFY(last.indexOf(card.lines.last().product) <
                 last.indexOf(QStringLiteral("Цена продажи одного блюда")));
@@ -475,6 +495,7 @@ private slots:
         costing::storeRequisites(requisites());
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("preview.pdf"));
+
         PreviewPrinter printer(path);
         QWidget parent;
         parent.show();

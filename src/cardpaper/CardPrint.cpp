@@ -1,166 +1,100 @@
 #include "cardpaper/CardPrint.h"
 
 #include "cardpaper/CardFigures.h"
+#include "cardpaper/CardHtml.h"
 #include "catalog/CsvWriter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <cmath>
 
 namespace cardpaper {
 
 namespace {
 
-QString esc(const QString& text) {
-    return text.toHtmlEscaped();
-}
-
-// A value to be read on a line, or the line to write it on by hand.
-QString filled(const QString& value, int blanks = 30) {
-    return value.trimmed().isEmpty() ? QString(blanks, u'_')
-                                     : QStringLiteral("<u>%1</u>").arg(esc(value));
-}
-
-QString heading(const costing::Card& card, const costing::Requisites& r, const QList<int>& sheet,
-                int sheetNumber, int sheetCount) {
-    const DocumentMark mark = documentMark(card, sheet);
-    QString h = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\"%1>")
-                    .arg(sheetNumber > 1 ? QStringLiteral(" style=\"page-break-before: always\"")
-                                         : QString());
-    h += QStringLiteral("<tr><td width=\"50%\"></td><td colspan=\"2\" align=\"right\">"
-                        "<small>%1<br>%2</small></td></tr>")
-             .arg(esc(formName()), esc(formApproval()));
-    h += QStringLiteral("<tr><td></td><td align=\"right\">Форма по ОКУД&nbsp;</td>"
-                        "<td align=\"center\" style=\"border: 1px solid black\"><b>%1</b></td>"
-                        "</tr>")
-             .arg(esc(formCode()));
-    h += QStringLiteral("<tr><td>%1<br><small>организация</small></td><td align=\"right\">"
-                        "по ОКПО&nbsp;</td><td></td></tr>")
-             .arg(filled(r.organisation, 60));
-    h += QStringLiteral("<tr><td>%1<br><small>структурное подразделение</small></td>"
-                        "<td></td><td></td></tr>")
-             .arg(filled(r.unit, 60));
-    h += QStringLiteral("</table>");
-
-    h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\"><tr>"
-                        "<td width=\"30%\"></td><td align=\"center\">"
-                        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
-                        "style=\"border-collapse: collapse\">"
-                        "<tr><td rowspan=\"2\" valign=\"middle\"><b>%1</b></td>"
-                        "<td align=\"center\"><small>Номер документа</small></td>"
-                        "<td align=\"center\"><small>Дата составления</small></td></tr>"
-                        "<tr><td align=\"center\">%2</td><td align=\"center\">%3</td></tr>"
-                        "</table></td>"
-                        "<td width=\"30%\" align=\"right\">УТВЕРЖДАЮ<br>Руководитель "
-                        "__________ %4</td></tr></table>")
-             .arg(esc(formTitle().toUpper()), esc(mark.number), esc(mark.date),
-                  filled(r.director, 20));
-    h += QStringLiteral("<p>Наименование блюда: <b>%1</b>&nbsp;&nbsp;&nbsp; "
-                        "Номер блюда по сборнику рецептур: %2")
-             .arg(esc(card.dish), filled(card.collectionNumber, 10));
-    if (sheetCount > 1)
-        h += QStringLiteral("&nbsp;&nbsp;&nbsp; Лист %1 из %2").arg(sheetNumber).arg(sheetCount);
-    return h + QStringLiteral("</p>");
-}
-
-QString table(const costing::Card& card, const QList<int>& sheet, QChar decimal) {
-    const int columns = int(sheet.size());
-    // Every column's share of the width: the figures of six calculations
-    // fit beside the product's name.
-    const int product = columns > 3 ? 15 : 30;
-    const int group = columns ? (100 - 3 - 4 - product) / columns : 0;
-    const int norm = (group * 3 + 5) / 10;
-    const int price = norm;
-    const int sum = group - norm - price;
-    QString t = QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" "
-                               "cellpadding=\"2\" style=\"border-collapse: collapse\"><thead>");
-    t += QStringLiteral("<tr><th rowspan=\"2\" width=\"3%\">№</th>"
-                        "<th rowspan=\"2\" width=\"%1%\">Продукт</th>"
-                        "<th rowspan=\"2\" width=\"4%\">Ед. изм.</th>")
-             .arg(product);
-    // The heading of a calculation on two lines, both narrower than its three columns.
-    for (int c : sheet)
-        t += QStringLiteral("<th colspan=\"3\" width=\"%1%\">%2</th>")
-                 .arg(group)
-                 .arg(esc(calculationHeading(card.calculations[c]))
-                          .replace(QStringLiteral(" от "), QStringLiteral("<br>от "))
-                          .replace(QStringLiteral(", не "), QStringLiteral(",<br>не ")));
-    t += QStringLiteral("</tr><tr>");
-    for (int i = 0; i < columns; ++i)
-        t += QStringLiteral("<th width=\"%1%\"><small>Норма<br>на 100<br>блюд</small></th>"
-                            "<th width=\"%2%\"><small>Цена,<br>руб.</small></th>"
-                            "<th width=\"%3%\"><small>Сумма,<br>руб.</small></th>")
-                 .arg(norm)
-                 .arg(price)
-                 .arg(sum);
-    t += QStringLiteral("</tr></thead>");
-
-    const QString right =
-        QStringLiteral("<td align=\"right\" style=\"white-space: nowrap\">%1</td>");
-    int number = 0;
-    for (int line : linesOf(card, sheet)) {
-        t += QStringLiteral("<tr><td align=\"right\">%1</td><td>%2</td><td>%3</td>")
-                 .arg(++number)
-                 .arg(esc(card.lines[line].product), esc(card.lines[line].unit));
-        for (int c : sheet) {
-            const auto& entries = card.calculations[c].entries;
-            if (line < entries.size() && entries[line]) {
-                const costing::Entry& e = *entries[line];
-                t += right.arg(normText(e.norm, decimal)) + right.arg(moneyText(e.price, decimal)) +
-                     right.arg(moneyText(e.sum, decimal));
-            } else {
-                t += QStringLiteral("<td></td><td></td><td></td>");
-            }
+// How far up and down a table row reaches on the laid-out text: its cells' blocks.
+std::pair<qreal, qreal> rowExtent(QAbstractTextDocumentLayout* layout, QTextTable* table, int row) {
+    qreal top = 1e300, bottom = -1e300;
+    for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(row, c);
+        for (QTextBlock b = cell.firstCursorPosition().block();
+             b.isValid() && b.position() <= cell.lastCursorPosition().position(); b = b.next()) {
+            const QRectF r = layout->blockBoundingRect(b);
+            top = std::min(top, r.top());
+            bottom = std::max(bottom, r.bottom());
         }
-        t += QStringLiteral("</tr>");
     }
-
-    auto total = [&](const QString& label, auto&& value) {
-        t += QStringLiteral("<tr><td colspan=\"3\"><b>%1</b></td>").arg(esc(label));
-        for (int c : sheet)
-            t += QStringLiteral("<td colspan=\"3\" align=\"right\" style=\"white-space: "
-                                "nowrap\"><b>%1</b></td>")
-                     .arg(esc(value(card.calculations[c])));
-        t += QStringLiteral("</tr>");
-    };
-    using C = costing::Calculation;
-    total(QStringLiteral("Общая стоимость сырьевого набора на 100 блюд, руб."),
-          [&](const C& c) { return moneyText(c.setCost, decimal); });
-    total(QStringLiteral("Наценка, %"),
-          [&](const C& c) { return percentText(c.markupPercent, decimal); });
-    total(QStringLiteral("Наценка, руб."),
-          [&](const C& c) { return moneyText(c.markup, decimal); });
-    total(QStringLiteral("Цена продажи одного блюда, руб."),
-          [&](const C& c) { return moneyText(c.salePrice, decimal); });
-    total(QStringLiteral("Выход одного блюда в готовом виде, г"),
-          [](const C& c) { return c.yieldGrams ? QString::number(*c.yieldGrams) : QString(); });
-    return t + QStringLiteral("</table>");
+    return {top, bottom};
 }
 
-QString signatures(const costing::Requisites& r) {
-    QString s = QStringLiteral("<p></p><table cellspacing=\"0\" cellpadding=\"4\">");
-    const auto line = [&s](const QString& role, const QString& name) {
-        s += QStringLiteral("<tr><td>%1</td><td>______________<br><small>подпись</small></td>"
-                            "<td>%2<br><small>расшифровка подписи</small></td></tr>")
-                 .arg(esc(role), filled(name, 24));
-    };
-    line(QStringLiteral("Калькуляцию составил"), r.composedBy);
-    line(QStringLiteral("Заведующий производством"), r.productionHead);
-    line(QStringLiteral("Руководитель"), r.director);
-    return s + QStringLiteral("</table>");
+bool crossesPage(std::pair<qreal, qreal> extent, qreal pageHeight) {
+    return std::floor(extent.first / pageHeight) != std::floor((extent.second - 1) / pageHeight);
+}
+
+QString firstCellText(QTextTable* table) {
+    return table->cellAt(0, 0).firstCursorPosition().block().text();
+}
+
+// The text laid out on pages of `pageSize`, with a page of its own begun
+// before each table row or signatures that the foot of a page would cut.
+void layOut(QTextDocument& text, const costing::Card& card, const costing::Requisites& requisites,
+            QChar decimal, qreal px) {
+    PageBreaks breaks;
+    breaks.rows.resize(sheets(card).size());
+    const qreal pageHeight = text.pageSize().height();
+    // Each round adds one break, so at most one round a row (or signatures).
+    for (qsizetype round = 0; round <= card.lines.size() * 2 + 64; ++round) {
+        QList<Chunk> chunks;
+        text.setHtml(toHtml(card, requisites, decimal, breaks, px, &chunks));
+        QAbstractTextDocumentLayout* layout = text.documentLayout();
+        layout->documentSize(); // laid out now
+        int chunk = 0, signatures = 0;
+        bool moved = false;
+        for (QTextFrame* frame : text.rootFrame()->childFrames()) {
+            auto* table = qobject_cast<QTextTable*>(frame);
+            if (!table)
+                continue;
+            const QString first = firstCellText(table);
+            if (first == QStringLiteral("№") && chunk < chunks.size()) {
+                const Chunk here = chunks[chunk++];
+                // The first body row of a table is where it begins: never moved again.
+                for (int r = 3; r < table->rows(); ++r) {
+                    if (crossesPage(rowExtent(layout, table, r), pageHeight)) {
+                        breaks.rows[here.sheet].insert(here.firstRow + r - 2);
+                        moved = true;
+                        break;
+                    }
+                }
+            } else if (first == QStringLiteral("Калькуляцию составил")) {
+                const int sheet = signatures++;
+                const auto top = rowExtent(layout, table, 0);
+                const auto bottom = rowExtent(layout, table, table->rows() - 1);
+                if (!breaks.signatures.contains(sheet) &&
+                    crossesPage({top.first, bottom.second}, pageHeight)) {
+                    breaks.signatures.insert(sheet);
+                    moved = true;
+                }
+            }
+            if (moved)
+                break;
+        }
+        if (!moved)
+            return;
+    }
 }
 
 } // namespace
 
 QString toHtml(const costing::Card& card, const costing::Requisites& requisites, QChar decimal) {
-    QString html = QStringLiteral("<html><body>");
-    const QList<QList<int>> all = sheets(card);
-    for (int s = 0; s < all.size(); ++s)
-        html += heading(card, requisites, all[s], s + 1, int(all.size())) +
-                table(card, all[s], decimal) + signatures(requisites);
-    return html + QStringLiteral("</body></html>");
+    return toHtml(card, requisites, decimal, PageBreaks());
 }
 
 void preparePage(QPagedPaintDevice& device) {
@@ -170,13 +104,42 @@ void preparePage(QPagedPaintDevice& device) {
 
 void print(const costing::Card& card, const costing::Requisites& requisites, QChar decimal,
            QPagedPaintDevice& device) {
+    // Laid out at 300 dots an inch whatever the device (the layout of tables
+    // goes wrong at the 1200 of a printer), then drawn to the device's scale;
+    // a band at the foot of each page left for its number.
+    constexpr qreal layoutDpi = 300;
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(qRound(layoutDpi / 0.0254));
+    probe.setDotsPerMeterY(qRound(layoutDpi / 0.0254));
     QTextDocument text;
+    text.documentLayout()->setPaintDevice(&probe);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(7);
     text.setDefaultFont(font);
-    text.setHtml(toHtml(card, requisites, decimal));
-    // Laid out on the page it is printed on, numbered at the foot of each page.
-    text.print(&device);
+    const qreal scaleX = device.logicalDpiX() / layoutDpi;
+    const qreal scaleY = device.logicalDpiY() / layoutDpi;
+    const qreal foot = layoutDpi * 6 / 25.4; // 6 mm
+    const QSizeF page(device.width() / scaleX, device.height() / scaleY - foot);
+    text.setPageSize(page);
+    layOut(text, card, requisites, decimal, layoutDpi / 96);
+
+    QPainter painter(&device);
+    painter.scale(scaleX, scaleY);
+    QFont footFont = font;
+    footFont.setPixelSize(qRound(7 * layoutDpi / 72)); // 7 pt in the layout's dots
+    painter.setFont(footFont);
+    const int pages = text.pageCount();
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0)
+            device.newPage();
+        painter.save();
+        painter.translate(0, -p * page.height());
+        text.drawContents(&painter, QRectF(QPointF(0, p * page.height()), page));
+        painter.restore();
+        painter.drawText(QRectF(0, page.height(), page.width(), foot),
+                         Qt::AlignRight | Qt::AlignBottom,
+                         QStringLiteral("Страница %1 из %2").arg(p + 1).arg(pages));
+    }
 }
 
 bool writePdf(const costing::Card& card, const costing::Requisites& requisites, QChar decimal,
