@@ -407,6 +407,22 @@ private slots:
                 last.indexOf(QStringLiteral("Калькуляцию составил")));
     }
 
+    // A dish with no calculation yet: the form with its heading, an empty table, the signatures.
+    void cardWithoutCalculations() {
+        costing::Card card;
+        card.dish = QStringLiteral("Кисель");
+        card.lines = {{QStringLiteral("Крахмал"), QStringLiteral("кг")}};
+        const QStringList pages = printedPages(card, u',');
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(pages.first().contains(card.dish) && pages.first().contains("0330501") &&
+                     pages.first().contains(requisites().productionHead),
+                 qPrintable(pages.first()));
+        QVERIFY(!pages.first().contains(QStringLiteral("Калькуляция N")));
+        const QList<QStringList> rows = csvRows(cardpaper::toCsv(card, requisites(), u','), u';');
+        QVERIFY(rows.contains(QStringList({"Наименование блюда", card.dish})));
+        QVERIFY(rows.contains(QStringList({"№", "Продукт", "Ед. изм."})));
+    }
+
     void pdfWholeOrNothing() {
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("no such folder/card.pdf"));
