@@ -1,8 +1,10 @@
 // Renders the main window with sample data into a PNG, for the README:
-//   recipes_screenshot out.png [page.png [dialog.png]]
+//   recipes_screenshot out.png [page.png [dialog.png [card.png]]]
 // The second picture is the printed page of the estimate: the PDF the program
 // saves, rendered by pdftoppm. The third is the dialog that saves that PDF,
-// open in a documents folder holding two earlier estimates.
+// open in a documents folder holding two earlier estimates. The fourth is
+// the costing card of a sample dish, printed to PDF and rendered the same way.
+#include "CardSample.h"
 #include "FoodMain/Application.h"
 #include "FoodMain/FoodMain.h"
 
@@ -121,5 +123,9 @@ int main(int argc, char* argv[]) {
         return 1;
     if (argc < 4)
         return 0;
-    return grabPdfDialog(form, QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    if (!grabPdfDialog(form, QString::fromLocal8Bit(argv[3])))
+        return 1;
+    if (argc < 5)
+        return 0;
+    return renderSampleCard(dir.path(), QString::fromLocal8Bit(argv[4])) ? 0 : 1;
 }

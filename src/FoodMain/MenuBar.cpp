@@ -7,6 +7,7 @@
 #include "estimate/PerPortion.h"
 #include "export/EstimateDocument.h"
 #include "kitchen/Definitions.h"
+#include "requisites/RequisitesDialog.h"
 #include "ui_FoodMain.h"
 
 #include <QDir>
@@ -66,6 +67,9 @@ void TMainForm::buildMenuBar() {
     file->setObjectName(QStringLiteral("FileMenu"));
     addCatalogActions(file);
     addServerActions(file);
+    add(file, QStringLiteral("RequisitesAction"), QStringLiteral("&Реквизиты..."), QKeySequence(),
+        [this] { editRequisites(this, decimal_); });
+    file->addSeparator();
     add(file, QStringLiteral("QuitAction"), QStringLiteral("&Выход"),
         QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
 

@@ -72,9 +72,18 @@ private:
 
 void showPrintPreview(QWidget* parent, const doc::Document& document, const QString& title,
                       const QString& objectName) {
+    showPrintPreview(
+        parent, [](QPagedPaintDevice& device) { doc::preparePage(device); },
+        [&document](QPagedPaintDevice& device) { doc::print(document, device); },
+        document.fileName.isEmpty() ? document.title : document.fileName, title, objectName);
+}
+
+void showPrintPreview(QWidget* parent, const std::function<void(QPagedPaintDevice&)>& prepare,
+                      const std::function<void(QPagedPaintDevice&)>& paint, const QString& docName,
+                      const QString& title, const QString& objectName) {
     QPrinter printer(QPrinter::HighResolution);
-    doc::preparePage(printer);
-    printer.setDocName(document.fileName.isEmpty() ? document.title : document.fileName);
+    prepare(printer);
+    printer.setDocName(docName);
     QPrintPreviewDialog preview(&printer, parent);
     if (!objectName.isEmpty())
         preview.setObjectName(objectName);
@@ -83,6 +92,6 @@ void showPrintPreview(QWidget* parent, const doc::Document& document, const QStr
         if (box->isEditable())
             new LocalZoomText(box->lineEdit());
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&document](QPrinter* p) { doc::print(document, *p); });
+                     [&paint](QPrinter* p) { paint(*p); });
     preview.exec();
 }

@@ -1,0 +1,80 @@
+#include "cardpaper/CardCsv.h"
+
+#include "cardpaper/CardFigures.h"
+#include "catalog/CsvWriter.h"
+
+namespace cardpaper {
+
+QByteArray toCsv(const costing::Card& card, const costing::Requisites& r, QChar decimal) {
+    const QChar sep = catalog::listSeparatorFor(decimal);
+    QStringList lines;
+    auto line = [&](const QStringList& cells) { lines << catalog::csvLine(cells, sep); };
+    QList<int> all;
+    for (int c = 0; c < card.calculations.size(); ++c)
+        all << c;
+    const DocumentMark mark = documentMark(card, all);
+
+    line({formTitle()});
+    line({QStringLiteral("Организация"), r.organisation});
+    line({QStringLiteral("Структурное подразделение"), r.unit});
+    line({QStringLiteral("Форма по ОКУД"), formCode()});
+    line({formName()});
+    line({QStringLiteral("Наименование блюда"), card.dish});
+    line({QStringLiteral("Номер блюда по сборнику рецептур"), card.collectionNumber});
+    line({QStringLiteral("Номер документа"), mark.number});
+    line({QStringLiteral("Дата составления"), mark.date});
+    lines << QString();
+
+    QStringList top{QStringLiteral("№"), QStringLiteral("Продукт"), QStringLiteral("Ед. изм.")};
+    QStringList second{QString(), QString(), QString()};
+    for (const costing::Calculation& c : card.calculations) {
+        top << calculationHeading(c) << QString() << QString();
+        second << QStringLiteral("Норма на 100 блюд") << QStringLiteral("Цена, руб.")
+               << QStringLiteral("Сумма, руб.");
+    }
+    line(top);
+    line(second);
+    int number = 0;
+    for (int l : linesOf(card, all)) {
+        QStringList cells{QString::number(++number), card.lines[l].product, card.lines[l].unit};
+        for (const costing::Calculation& c : card.calculations) {
+            if (l < c.entries.size() && c.entries[l])
+                cells << normText(c.entries[l]->norm, decimal)
+                      << moneyText(c.entries[l]->price, decimal)
+                      << moneyText(c.entries[l]->sum, decimal);
+            else
+                cells << QString() << QString() << QString();
+        }
+        line(cells);
+    }
+    // Each total under the sums of its calculation.
+    auto total = [&](const QString& label, auto&& value) {
+        QStringList cells{label, QString(), QString()};
+        for (const costing::Calculation& c : card.calculations)
+            cells << QString() << QString() << value(c);
+        line(cells);
+    };
+    using C = costing::Calculation;
+    total(QStringLiteral("Общая стоимость сырьевого набора на 100 блюд, руб."),
+          [&](const C& c) { return moneyText(c.setCost, decimal); });
+    total(QStringLiteral("Наценка, %"),
+          [&](const C& c) { return percentText(c.markupPercent, decimal); });
+    total(QStringLiteral("Наценка, руб."),
+          [&](const C& c) { return moneyText(c.markup, decimal); });
+    total(QStringLiteral("Цена продажи одного блюда, руб."),
+          [&](const C& c) { return moneyText(c.salePrice, decimal); });
+    total(QStringLiteral("Выход одного блюда в готовом виде, г"),
+          [](const C& c) { return c.yieldGrams ? QString::number(*c.yieldGrams) : QString(); });
+    lines << QString();
+    line({QStringLiteral("Калькуляцию составил"), r.composedBy});
+    line({QStringLiteral("Заведующий производством"), r.productionHead});
+    line({QStringLiteral("Руководитель"), r.director});
+    return catalog::csvBytes(lines);
+}
+
+bool writeCsv(const costing::Card& card, const costing::Requisites& requisites, QChar decimal,
+              const QString& path, QString* error) {
+    return catalog::writeWhole(path, toCsv(card, requisites, decimal), error);
+}
+
+} // namespace cardpaper

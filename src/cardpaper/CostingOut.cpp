@@ -1,0 +1,54 @@
+#include "cardpaper/CostingOut.h"
+
+#include "boxes/ErrorBox.h"
+#include "cardpaper/CardCsv.h"
+#include "cardpaper/CardFigures.h"
+#include "cardpaper/CardPrint.h"
+#include "costing/Requisites.h"
+#include "dbctrls/FieldText.h"
+#include "filedialogs/FileDialogs.h"
+#include "filedialogs/PrintPreview.h"
+
+namespace cardpaper {
+
+void previewCard(QWidget* parent, const costing::Card& card) {
+    const costing::Requisites requisites = costing::loadRequisites();
+    const QChar decimal = fieldtext::decimalSeparator();
+    showPrintPreview(
+        parent, [](QPagedPaintDevice& device) { preparePage(device); },
+        [&](QPagedPaintDevice& device) { print(card, requisites, decimal, device); },
+        cardFileName(card.dish), QStringLiteral("Печать калькуляционной карточки"),
+        QStringLiteral("CostingCardPreview"));
+}
+
+QString saveCardPdf(QWidget* parent, const costing::Card& card) {
+    const QString path = filedialogs::askSave(
+        parent, filedialogs::Kind::Pdf, QStringLiteral("Сохранить калькуляционную карточку в PDF"),
+        cardFileName(card.dish) + QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"),
+        QStringLiteral(".pdf"));
+    if (path.isEmpty())
+        return path;
+    QString error;
+    if (!writePdf(card, costing::loadRequisites(), fieldtext::decimalSeparator(), path, &error)) {
+        showErrorBox(error);
+        return {};
+    }
+    return path;
+}
+
+QString saveCardCsv(QWidget* parent, const costing::Card& card) {
+    const QString path = filedialogs::askSave(
+        parent, filedialogs::Kind::Csv, QStringLiteral("Сохранить калькуляционную карточку в CSV"),
+        cardFileName(card.dish) + QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"),
+        QStringLiteral(".csv"));
+    if (path.isEmpty())
+        return path;
+    QString error;
+    if (!writeCsv(card, costing::loadRequisites(), fieldtext::decimalSeparator(), path, &error)) {
+        showErrorBox(error);
+        return {};
+    }
+    return path;
+}
+
+} // namespace cardpaper
