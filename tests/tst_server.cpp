@@ -316,6 +316,27 @@ private slots:
         QCOMPARE(one("SELECT count(*) FROM \"Recipes\""), QString("2"));
     }
 
+    // Row ids run out at the 32-bit limit: the insert that would pass it is
+    // refused as full and leaves nothing, alone or inside a transaction.
+    void idsRunOut() {
+        const auto engine = connectServer(db_->conninfo());
+        table(*engine, "Recipes");
+        auto opened = engine->open("Recipes", "Recipes", {}, {}, nullptr);
+        RowStore& rows = opened->rows();
+        const Row row{Value("Суп"), Value("Соль"), Value(1.0)};
+        rows.insert(row);
+        const auto tool = servertest::connect(db_->conninfo());
+        servertest::run(tool.get(),
+                        "ALTER TABLE \"Recipes\" ALTER COLUMN row_id RESTART WITH 2147483648");
+        QCOMPARE(servertest::kindOf([&] { rows.insert(row); }), DatabaseError::Kind::Full);
+        {
+            const auto tx = rows.transaction();
+            QCOMPARE(servertest::kindOf([&] { rows.insert(row); }), DatabaseError::Kind::Full);
+            tx->commit(); // what came before the refused one stays
+        }
+        QCOMPARE(one("SELECT count(*) FROM \"Recipes\""), QString("1"));
+    }
+
     // A dish and its rows change in one transaction of the shared connection.
     void oneTransactionOverTables() {
         const auto engine = connectServer(db_->conninfo());
