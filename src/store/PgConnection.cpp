@@ -317,14 +317,23 @@ Result Connection::exec(const QString& statement, const Params& params, const QS
         const Result sync(PQgetResult(c));
         if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
             if (!failure && sync && PQresultErrorField(sync.get(), PG_DIAG_SQLSTATE)) {
-                PQexitPipelineMode(c);
-                throw describe(sync.get(), statement);
+                // Refused at the end (the commit of a statement on its own):
+                // the sync's own answer follows.
+                for (int extra = 0; extra < 4 && !broken(); ++extra) {
+                    const Result more(PQgetResult(c));
+                    if (!more || PQresultStatus(more.get()) == PGRES_PIPELINE_SYNC)
+                        break;
+                }
+                if (broken() || !PQexitPipelineMode(c))
+                    lost_ = true;
+                fail(sync.get(), statement);
             }
             lost_ = true;
         }
     }
-    if (!broken())
-        PQexitPipelineMode(c);
+    // A connection left in a pipeline with answers unread is of no more use.
+    if (!broken() && !PQexitPipelineMode(c))
+        lost_ = true;
     if (!sent) {
         lost_ = lost_ || broken();
         if (broken())
