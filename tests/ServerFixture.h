@@ -3,12 +3,15 @@
 // the test cluster that scripts/test starts (RECIPES_TEST_SERVER: the
 // connection string of a superuser; RECIPES_TEST_SERVER_DIR: the cluster's
 // folder), dropped when the test ends.
+#include "errors/DatabaseError.h"
+
 #include <QAtomicInt>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <QtTest>
+#include <functional>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -57,6 +60,16 @@ inline QString value(const Result& r, int row = 0, int col = 0) {
     if (row >= PQntuples(r.get()) || col >= PQnfields(r.get()))
         return QStringLiteral("<no such row>");
     return QString::fromUtf8(PQgetvalue(r.get(), row, col));
+}
+
+// The kind of the error that f throws; General when it throws none.
+inline DatabaseError::Kind kindOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DatabaseError& e) {
+        return e.kind();
+    }
+    return DatabaseError::Kind::General;
 }
 
 // The test cluster stopped at once (as a crash would) and started again.

@@ -57,15 +57,6 @@ class TestServer : public QObject {
         return servertest::value(servertest::run(c.get(), sqlText));
     }
 
-    static DatabaseError::Kind kindOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const DatabaseError& e) {
-            return e.kind();
-        }
-        return DatabaseError::Kind::General;
-    }
-
 private slots:
     void initTestCase() {
         if (const QString missing = servertest::missingServer(); !missing.isEmpty())
@@ -149,7 +140,7 @@ private slots:
         for (const char* n : {"Суп", "Борщ", "ёж", "Ель"})
             addProduct(*t, n);
         // The program refuses a twin in another letter case; another tool may store one.
-        QCOMPARE(kindOf([&] { addProduct(*t, "суп"); }), DatabaseError::Kind::CaseTwin);
+        QCOMPARE(servertest::kindOf([&] { addProduct(*t, "суп"); }), DatabaseError::Kind::CaseTwin);
         t->cancel();
         const auto tool = servertest::connect(db_->conninfo());
         const auto twin = servertest::run(tool.get(), "INSERT INTO \"Products\" (\"Name\", "
@@ -268,7 +259,7 @@ private slots:
         tb->edit();
         tb->fieldByName("Price").setValue(60.0);
         tb->post();
-        QCOMPARE(kindOf([&] { ta->post(); }), DatabaseError::Kind::Conflict);
+        QCOMPARE(servertest::kindOf([&] { ta->post(); }), DatabaseError::Kind::Conflict);
         QCOMPARE(one("SELECT \"Price\" FROM \"Products\""), QString("60"));
         // A change by one is heard by the other's store.
         auto opened = b->open(b->location("Products"), "Products", {}, {}, nullptr);
@@ -294,13 +285,13 @@ private slots:
         {
             const auto held = ra->rows().transaction();
             ra->rows().update(id, row, {Value("Суп"), Value("Перец"), Value(1.0)});
-            QCOMPARE(kindOf([&] {
+            QCOMPARE(servertest::kindOf([&] {
                          rb->rows().update(id, row, {Value("Суп"), Value("Лук"), Value(1.0)});
                      }),
                      DatabaseError::Kind::Busy);
             held->commit();
         }
-        QCOMPARE(kindOf([&] {
+        QCOMPARE(servertest::kindOf([&] {
                      rb->rows().update(id, row, {Value("Суп"), Value("Лук"), Value(1.0)});
                  }),
                  DatabaseError::Kind::Conflict);
@@ -320,8 +311,30 @@ private slots:
         QVERIFY(third > second && second > first);
         // The guard: a row read before a change is not removed by it.
         rows.update(first, row, {Value("Суп"), Value("Перец"), Value(2.0)});
-        QCOMPARE(kindOf([&] { rows.remove(first, row); }), DatabaseError::Kind::Conflict);
+        QCOMPARE(servertest::kindOf([&] { rows.remove(first, row); }),
+                 DatabaseError::Kind::Conflict);
         QCOMPARE(one("SELECT count(*) FROM \"Recipes\""), QString("2"));
+    }
+
+    // Row ids run out at the 32-bit limit: the insert that would pass it is
+    // refused as full and leaves nothing, alone or inside a transaction.
+    void idsRunOut() {
+        const auto engine = connectServer(db_->conninfo());
+        table(*engine, "Recipes");
+        auto opened = engine->open("Recipes", "Recipes", {}, {}, nullptr);
+        RowStore& rows = opened->rows();
+        const Row row{Value("Суп"), Value("Соль"), Value(1.0)};
+        rows.insert(row);
+        const auto tool = servertest::connect(db_->conninfo());
+        servertest::run(tool.get(),
+                        "ALTER TABLE \"Recipes\" ALTER COLUMN row_id RESTART WITH 2147483648");
+        QCOMPARE(servertest::kindOf([&] { rows.insert(row); }), DatabaseError::Kind::Full);
+        {
+            const auto tx = rows.transaction();
+            QCOMPARE(servertest::kindOf([&] { rows.insert(row); }), DatabaseError::Kind::Full);
+            tx->commit(); // what came before the refused one stays
+        }
+        QCOMPARE(one("SELECT count(*) FROM \"Recipes\""), QString("1"));
     }
 
     // A dish and its rows change in one transaction of the shared connection.

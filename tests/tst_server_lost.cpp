@@ -17,15 +17,6 @@ using namespace kitchen;
 class TestServerLost : public QObject {
     Q_OBJECT
 
-    static DatabaseError::Kind kindOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const DatabaseError& e) {
-            return e.kind();
-        }
-        return DatabaseError::Kind::General;
-    }
-
 private slots:
     void initTestCase() {
         if (const QString missing = servertest::missingServer(); !missing.isEmpty())
@@ -89,7 +80,7 @@ private slots:
         t.fieldByName(product::Name).setValue("Ещё один");
         t.fieldByName(product::Unit).setValue("г");
         t.fieldByName(product::Price).setValue(2.5);
-        QCOMPARE(kindOf([&] { t.post(); }), DatabaseError::Kind::Lost);
+        QCOMPARE(servertest::kindOf([&] { t.post(); }), DatabaseError::Kind::Lost);
         QVERIFY(start());
         t.post();
         stored << "Ещё один";

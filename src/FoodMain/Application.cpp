@@ -60,10 +60,13 @@ int runMainWindow(TMainForm& window) {
     return status;
 }
 
-// The same program with the same arguments, less those that name the place
-// of the tables: the new copy opens the place chosen.
 void restartProgram() {
-    QStringList args = QCoreApplication::arguments().mid(1);
+    restartProgram(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+}
+
+// The program with its arguments, less those that name the place of the
+// tables: the new copy opens the place chosen.
+bool restartProgram(const QString& program, QStringList args, qint64* pid) {
     for (qsizetype i = 0; i < args.size();) {
         const QString& a = args.at(i);
         if (a == QStringLiteral("--server") || a == QStringLiteral("-server"))
@@ -73,5 +76,5 @@ void restartProgram() {
         else
             ++i;
     }
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), args);
+    return QProcess::startDetached(program, args, QString(), pid);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QWidget;
 class TMainForm;
 
@@ -20,4 +22,9 @@ inline constexpr int refusedExitStatus = 1;
 // When the cook asked for a restart (another place of tables), a new copy of
 // the program is started as the window's closes.
 int runMainWindow(TMainForm& window);
+// This program started anew, with its own arguments.
 void restartProgram();
+// `program` started with `arguments`, less those that name the place of the
+// tables (--server, --files), so that it opens the place chosen last; whether
+// it started (and its process id in pid).
+bool restartProgram(const QString& program, QStringList arguments, qint64* pid = nullptr);

@@ -188,6 +188,11 @@ DatabaseError describe(const PGresult* result, const QString& statement) {
         return DatabaseError(Kind::KeyViolation, QString::fromLatin1(errors::keyViolation));
     if (state.startsWith(u"23"))
         return DatabaseError(QStringLiteral("Таблица не приняла строку (%1)").arg(detail));
+    // The identity column's value given back as a 32-bit row id: beyond it,
+    // the insert fails whole.
+    if (state == u"22003" && statement.startsWith(u"INSERT"))
+        return DatabaseError(Kind::Full,
+                             QStringLiteral("Номера строк таблицы исчерпаны; ничего не изменено"));
     if (state == u"22001")
         return DatabaseError(QStringLiteral("Значение не помещается в поле (%1)").arg(detail));
     if (state == u"42501" && change)
@@ -227,27 +232,135 @@ Connection::Connection(const QString& conninfo) : conn_(connectVerbose(conninfo.
     PQsetClientEncoding(conn_.get(), "UTF8");
 }
 
-Result Connection::exec(const QString& statement, const Params& params) {
-    const std::vector<const char*> values = params.pointers();
-    Result result(PQexecParams(conn_.get(), statement.toUtf8().constData(), params.count(), nullptr,
-                               values.data(), nullptr, nullptr, 0));
+namespace {
+
+// How many statements one connection keeps prepared; beyond them a statement
+// is parsed each time it is sent.
+constexpr int maxPrepared = 512;
+
+bool succeeded(const PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+} // namespace
+
+void Connection::fail(const PGresult* result, const QString& statement) {
+    if (broken() || !result || !PQresultErrorField(result, PG_DIAG_SQLSTATE)) {
+        lost_ = true; // libpq's own error: the connection ended under it
+        throw lostError();
+    }
+    throw describe(result, statement);
+}
+
+// Sent in one pipeline: the statements before, the preparation of the
+// statement when it is new, the statement, and a sync. The answers come in
+// that order; after the first failure the server skips the rest (aborted)
+// up to the sync. The statement's answer is returned only once the sync's
+// has come: a statement on its own is committed by then.
+Result Connection::exec(const QString& statement, const Params& params, const QStringList& before) {
+    PGconn* c = conn_.get();
     if (broken())
         throw lostError();
-    if (!result)
-        throw DatabaseError(QString::fromUtf8(PQerrorMessage(conn_.get())).trimmed());
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        if (!PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) {
-            lost_ = true;
-            throw lostError();
-        }
-        throw describe(result.get(), statement);
+    if (!PQenterPipelineMode(c))
+        throw DatabaseError(QString::fromUtf8(PQerrorMessage(c)).trimmed());
+    QStringList texts; // the statement each answer is for
+    bool sent = true;
+    for (const QString& b : before) {
+        sent = sent && PQsendQueryParams(c, b.toUtf8().constData(), 0, nullptr, nullptr, nullptr,
+                                         nullptr, 0);
+        texts << b;
     }
-    return result;
+    const QByteArray utf8 = statement.toUtf8();
+    QByteArray name = prepared_.value(utf8);
+    int preparing = -1; // the answer of the preparation
+    if (name.isEmpty() && prepared_.size() < maxPrepared) {
+        name = "r" + QByteArray::number(++serial_);
+        sent = sent && PQsendPrepare(c, name.constData(), utf8.constData(), 0, nullptr);
+        preparing = int(texts.size());
+        texts << statement;
+    }
+    const std::vector<const char*> values = params.pointers();
+    sent = sent && (name.isEmpty() ? PQsendQueryParams(c, utf8.constData(), params.count(), nullptr,
+                                                       values.data(), nullptr, nullptr, 0)
+                                   : PQsendQueryPrepared(c, name.constData(), params.count(),
+                                                         values.data(), nullptr, nullptr, 0));
+    texts << statement;
+    sent = sent && PQpipelineSync(c);
+
+    Result answer, failure;
+    QString failed;
+    for (qsizetype i = 0; sent && i < texts.size() && !broken(); ++i) {
+        Result r(PQgetResult(c));
+        if (!r) {
+            lost_ = lost_ || broken();
+            break;
+        }
+        if (succeeded(r.get())) {
+            if (i == preparing)
+                prepared_.insert(utf8, name);
+        } else if (PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED && !failure) {
+            failure = std::move(r);
+            failed = texts[i];
+        }
+        if (i == texts.size() - 1 && !failure)
+            answer = std::move(r);
+        // Each statement's answers end with a null.
+        for (int extra = 0; extra < 4 && !broken(); ++extra) {
+            PGresult* more = PQgetResult(c);
+            if (!more)
+                break;
+            PQclear(more);
+        }
+    }
+    if (sent && !broken()) {
+        const Result sync(PQgetResult(c));
+        if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
+            if (!failure && sync && PQresultErrorField(sync.get(), PG_DIAG_SQLSTATE)) {
+                // Refused at the end (the commit of a statement on its own):
+                // the sync's own answer follows.
+                for (int extra = 0; extra < 4 && !broken(); ++extra) {
+                    const Result more(PQgetResult(c));
+                    if (!more || PQresultStatus(more.get()) == PGRES_PIPELINE_SYNC)
+                        break;
+                }
+                if (broken() || !PQexitPipelineMode(c))
+                    lost_ = true;
+                fail(sync.get(), statement);
+            }
+            lost_ = true;
+        }
+    }
+    // A connection left in a pipeline with answers unread is of no more use.
+    if (!broken() && !PQexitPipelineMode(c))
+        lost_ = true;
+    if (!sent) {
+        lost_ = lost_ || broken();
+        if (broken())
+            throw lostError();
+        throw DatabaseError(QString::fromUtf8(PQerrorMessage(c)).trimmed());
+    }
+    if (failure) {
+        // A statement the server no longer knows, or whose plan no longer fits
+        // the table, is prepared anew the next time.
+        const QString state =
+            QString::fromLatin1(PQresultErrorField(failure.get(), PG_DIAG_SQLSTATE));
+        if (state == u"26000" || state == u"0A000")
+            prepared_.remove(utf8);
+        fail(failure.get(), failed);
+    }
+    if (broken() || !answer)
+        fail(nullptr, statement);
+    return answer;
+}
+
+void Connection::forgetPrepared() {
+    prepared_.clear();
 }
 
 bool Connection::reset() {
     lost_ = false;
+    forgetPrepared();
     PQreset(conn_.get());
     if (broken())
         return false;
@@ -272,6 +385,7 @@ Connection::Step stepOf(PostgresPollingStatusType status) {
 
 Connection::Step Connection::resetStart() {
     lost_ = false;
+    forgetPrepared();
     return PQresetStart(conn_.get()) ? Step::Writing : Step::Failed;
 }
 

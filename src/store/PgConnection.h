@@ -4,7 +4,9 @@
 #include "store/Value.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <libpq-fe.h>
 #include <memory>
 #include <vector>
@@ -53,8 +55,14 @@ public:
     // failed without the server's word (libpq's own error: the connection
     // ended under it).
     bool broken() const { return lost_ || PQstatus(conn_.get()) == CONNECTION_BAD; }
-    // Runs one statement with bound parameters; throws what the server said.
-    Result exec(const QString& statement, const Params& params = {});
+    // Runs one statement with bound parameters, after the statements of
+    // `before` (none of them with parameters: a transaction's BEGIN, its
+    // savepoints), all sent at once and answered at once (one round trip);
+    // throws what the server said to the first of them that failed. A
+    // statement is prepared on the connection the first time it is sent, in
+    // the same round trip, and only executed after that.
+    Result exec(const QString& statement, const Params& params = {},
+                const QStringList& before = {});
     // Connects anew with the same settings; whether that worked.
     bool reset();
     // The same without waiting: started, then stepped whenever the socket
@@ -71,8 +79,15 @@ public:
     QString version() const;
 
 private:
+    // The connection's prepared statements go with it.
+    void forgetPrepared();
+    [[noreturn]] void fail(const PGresult* result, const QString& statement);
+
     std::unique_ptr<PGconn, ConnCloser> conn_;
     bool lost_ = false;
+    // Each statement prepared on this connection, by its text: its name.
+    QHash<QByteArray, QByteArray> prepared_;
+    int serial_ = 0;
 };
 
 // The text of one field of a result, as UTF-8.

@@ -69,8 +69,23 @@ std::vector<RowId> PgRowStore::idsOf(int field, const QString& value) {
     return select({{field, Value(value), Match::Kind::Folded}});
 }
 
+// The rows whose field equals value with letter case ignored, as a
+// condition of one statement: by the field's folded key; empty when the
+// table keeps none (the rows are then found first).
+QString PgRowStore::foldedWhere(int field, const QString& value, pg::Params& params) const {
+    const QString& key = schema_.foldedKeys.at(size_t(field));
+    if (key.isEmpty())
+        return {};
+    params.add(caseFold(value));
+    return QStringLiteral("%1 = $%2").arg(q(key)).arg(params.count());
+}
+
 int PgRowStore::removeWhere(int field, const QString& value) {
     cache_.clear();
+    pg::Params params;
+    if (const QString where = foldedWhere(field, value, params); !where.isEmpty())
+        return PgSession::changed(session_->change(
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedTable_, where), params));
     pg::Transaction tx(*session_);
     const std::vector<RowId> ids = idsOf(field, value);
     const pg::Result r = session_->exec(
@@ -82,6 +97,9 @@ int PgRowStore::removeWhere(int field, const QString& value) {
 
 int PgRowStore::updateWhere(int field, const QString& value, int setField, const Value& newValue) {
     cache_.clear();
+    pg::Params params;
+    if (const QString where = foldedWhere(field, value, params); !where.isEmpty())
+        return setWhere(where, params, setField, newValue);
     pg::Transaction tx(*session_);
     const int n = setWhere(QStringLiteral("%1 = ANY($1::bigint[])").arg(idColumn()),
                            pg::Params().addIdArray(idsOf(field, value)), setField, newValue);
@@ -90,7 +108,7 @@ int PgRowStore::updateWhere(int field, const QString& value, int setField, const
 }
 
 // Sets one field, and its keys, in every row that `where` (whose parameters
-// `params` holds) picks; in the caller's transaction or one of its own.
+// `params` holds) picks: one statement, in the caller's transaction or its own.
 int PgRowStore::setWhere(const QString& where, pg::Params params, int setField,
                          const Value& newValue) {
     QStringList sets;
@@ -106,12 +124,9 @@ int PgRowStore::setWhere(const QString& where, pg::Params params, int setField,
     if (!schema_.sortKeys.at(f).isEmpty())
         set(schema_.sortKeys[f], newValue.isNull() ? Value() : Value(sortKey(newValue.asString())));
     cache_.clear();
-    pg::Transaction tx(*session_);
-    const pg::Result r = session_->exec(
+    return PgSession::changed(session_->change(
         QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedTable_, sets.join(u", "), where),
-        params);
-    tx.commit();
-    return PgSession::changed(r);
+        params));
 }
 
 std::optional<QString> PgRowStore::caseTwin(int field, const QString& value, const Value& except) {
@@ -136,13 +151,10 @@ std::optional<QString> PgRowStore::caseTwin(int field, const QString& value, con
 
 int PgRowStore::removeExactly(int field, const Value& value) {
     cache_.clear();
-    pg::Transaction tx(*session_);
-    const pg::Result r =
-        session_->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = $1")
-                           .arg(quotedTable_, q(schema_.fields.at(size_t(field)).name)),
-                       pg::Params().add(value));
-    tx.commit();
-    return PgSession::changed(r);
+    return PgSession::changed(
+        session_->change(QStringLiteral("DELETE FROM %1 WHERE %2 = $1")
+                             .arg(quotedTable_, q(schema_.fields.at(size_t(field)).name)),
+                         pg::Params().add(value)));
 }
 
 int PgRowStore::updateExactly(int field, const Value& value, int setField, const Value& newValue) {
@@ -239,14 +251,12 @@ void PgRowStore::deriveStaleKeys() {
                     sets << QStringLiteral("%1 = v.s%2").arg(q(schema_.sortKeys[i])).arg(k);
                 }
             }
-            pg::Transaction tx(*session_);
-            const pg::Result done = session_->exec(
+            const pg::Result done = session_->change(
                 QStringLiteral("UPDATE %1 AS t SET %2 FROM unnest(%3) AS v(%4) WHERE t.%5 = v.id "
                                "AND t.%6 AND %7")
                     .arg(quotedTable_, sets.join(u", "), arrays.join(u", "), names.join(u", "),
                          idColumn(), stale, same.join(QStringLiteral(" AND "))),
                 params);
-            tx.commit();
             if (PgSession::changed(done) == 0)
                 return; // changed again meanwhile: derived when that is heard of
         }

@@ -7,7 +7,6 @@
 #include "store/SortKey.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -224,16 +223,13 @@ RowId PgRowStore::insert(const Row& row) {
         if (!schema_.sortKeys[i].isEmpty())
             add(schema_.sortKeys[i], derived(row[i], sortKey));
     }
-    pg::Transaction tx(*session_);
+    // One statement, its own transaction when alone. The id comes back as a
+    // 32-bit number: past that, the insert fails whole (Full).
     const pg::Result r =
-        session_->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                           .arg(quotedTable_, cols.join(u", "), values.join(u", "), idColumn()),
-                       params);
+        session_->change(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4::integer")
+                             .arg(quotedTable_, cols.join(u", "), values.join(u", "), idColumn()),
+                         params);
     const RowId id = QByteArray(PQgetvalue(r.get(), 0, 0)).toLongLong();
-    if (id > std::numeric_limits<std::int32_t>::max())
-        throw DatabaseError(DatabaseError::Kind::Full,
-                            QStringLiteral("Номера строк таблицы исчерпаны; ничего не изменено"));
-    tx.commit();
     cache_.insert(id, row);
     return id;
 }
@@ -286,14 +282,13 @@ void PgRowStore::update(RowId id, const Row& read, const Row& row) {
         sets << stale + QStringLiteral(" = ") + stale;
     }
     cache_.remove(id);
-    pg::Transaction tx(*session_);
+    // A row that no longer holds what was read is left alone: nothing changed.
     const pg::Result r =
-        session_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = $1 AND %4")
-                           .arg(quotedTable_, sets.join(u", "), idColumn(), guard(2)),
-                       params);
+        session_->change(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = $1 AND %4")
+                             .arg(quotedTable_, sets.join(u", "), idColumn(), guard(2)),
+                         params);
     if (PgSession::changed(r) == 0)
         conflict(id);
-    tx.commit();
     cache_.insert(id, row);
 }
 
@@ -303,11 +298,9 @@ void PgRowStore::remove(RowId id, const Row& read) {
     for (const Value& v : read)
         params.add(v);
     cache_.remove(id);
-    pg::Transaction tx(*session_);
-    const pg::Result r = session_->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = $1 AND %3")
-                                            .arg(quotedTable_, idColumn(), guard(2)),
-                                        params);
+    const pg::Result r = session_->change(QStringLiteral("DELETE FROM %1 WHERE %2 = $1 AND %3")
+                                              .arg(quotedTable_, idColumn(), guard(2)),
+                                          params);
     if (PgSession::changed(r) == 0)
         conflict(id);
-    tx.commit();
 }

@@ -12,8 +12,8 @@ class PgSession;
 // The server's side of one open table (PgSchema.h): its rows read and
 // changed through the engine's one connection, which every table opened on
 // that engine shares, so that one transaction spans them. Each change is one
-// committed transaction (or a savepoint of the one running); update and
-// delete apply only while the row holds what was read.
+// statement, its own committed transaction (or a savepoint of the one
+// running); update and delete apply only while the row holds what was read.
 class PgRowStore final : public RowStore {
 public:
     PgRowStore(std::shared_ptr<PgSession> session, const QString& table, TableSchema schema);
@@ -74,6 +74,7 @@ private:
     // Sets one field (and its keys) in the rows of `ids`, in one transaction.
     int setWhere(const QString& where, pg::Params params, int setField, const Value& newValue);
     std::vector<RowId> idsOf(int field, const QString& value);
+    QString foldedWhere(int field, const QString& value, pg::Params& params) const;
     void fetch(RowId id);
 
     std::shared_ptr<PgSession> session_;

@@ -22,11 +22,11 @@ PgSession::~PgSession() = default;
 // program's own (the tables' triggers leave their keys alone), listens for
 // the others' changes, and watches its socket for their notices.
 void PgSession::setUp() {
-    conn_->exec(QStringLiteral("SELECT set_config('recipes.writer', 'program', false)"));
     // A row another workstation holds in a transaction is waited for a few
     // seconds, then the change is refused as busy (as a locked file is).
-    conn_->exec(QStringLiteral("SELECT set_config('lock_timeout', '5s', false)"));
-    conn_->exec(QStringLiteral("LISTEN ") + QString::fromLatin1(channel));
+    conn_->exec(QStringLiteral("LISTEN ") + QString::fromLatin1(channel), {},
+                {QStringLiteral("SELECT set_config('recipes.writer', 'program', false)"),
+                 QStringLiteral("SELECT set_config('lock_timeout', '5s', false)")});
     dropNotifier();
     if (const int fd = PQsocket(conn_->handle()); fd >= 0) {
         notifier_ = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
@@ -117,14 +117,23 @@ void PgSession::lose() {
 }
 
 pg::Result PgSession::exec(const QString& statement, const pg::Params& params) {
+    // A transaction nothing of which reached the server yet may start on a
+    // new connection.
+    return send(statement, params, depth_ == 0 || !sent_);
+}
+
+pg::Result PgSession::send(const QString& statement, const pg::Params& params, bool mayReconnect) {
     if (broken_)
         throw pg::lostError();
-    if ((conn_->broken() || connecting_) && (depth_ > 0 || !reconnect())) {
+    if ((conn_->broken() || connecting_) && (!mayReconnect || !reconnect())) {
         lose();
         throw pg::lostError();
     }
+    const QStringList before = std::exchange(queued_, {});
+    if (depth_ > 0)
+        sent_ = true; // whether it is answered or not: the rollback goes to the server
     try {
-        pg::Result result = conn_->exec(statement, params);
+        pg::Result result = conn_->exec(statement, params, before);
         take();
         return result;
     } catch (const DatabaseError&) {
@@ -134,12 +143,26 @@ pg::Result PgSession::exec(const QString& statement, const pg::Params& params) {
     }
 }
 
+pg::Result PgSession::change(const QString& statement, const pg::Params& params) {
+    if (depth_ == 0)
+        return exec(statement, params);
+    pg::Transaction tx(*this);
+    pg::Result result = exec(statement, params);
+    tx.commit();
+    return result;
+}
+
 int PgSession::changed(const pg::Result& result) {
     return QByteArray(PQcmdTuples(result.get())).toInt();
 }
 
 void PgSession::begin() {
-    exec(depth_ == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT s%1").arg(depth_));
+    if (depth_ == 0) {
+        sent_ = false;
+        queued_ = {QStringLiteral("BEGIN")};
+    } else {
+        queued_ << QStringLiteral("SAVEPOINT ") + savepoint(depth_);
+    }
     ++depth_;
 }
 
@@ -148,26 +171,45 @@ void PgSession::commit() {
     const bool broken = broken_;
     if (depth_ == 0)
         broken_ = false;
-    if (broken)
+    if (broken) {
+        queued_.clear();
         throw pg::lostError();
+    }
     if (depth > 1) {
-        exec(QStringLiteral("RELEASE SAVEPOINT s%1").arg(depth - 1));
+        const QString name = savepoint(depth - 1);
+        if (!queued_.isEmpty() && queued_.back() == QStringLiteral("SAVEPOINT ") + name)
+            queued_.removeLast(); // nothing was done under it
+        else
+            queued_ << QStringLiteral("RELEASE SAVEPOINT ") + name;
         return;
     }
-    // A transaction the server had already given up is rolled back by COMMIT.
-    const pg::Result result = exec(QStringLiteral("COMMIT"));
+    // COMMIT releases the savepoints; a transaction that sent nothing has nothing to commit.
+    queued_.clear();
+    if (!std::exchange(sent_, false))
+        return;
+    // Never on a new connection: the transaction was on the old one. A
+    // transaction the server had already given up is rolled back by COMMIT.
+    const pg::Result result = send(QStringLiteral("COMMIT"), {}, false);
     if (QByteArray(PQcmdStatus(result.get())) != "COMMIT")
         throw DatabaseError(QStringLiteral("Сервер отменил изменение; ничего не сохранено"));
 }
 
 void PgSession::rollback() noexcept {
     const int depth = depth_--;
+    if (depth > 1 && !queued_.isEmpty() &&
+        queued_.back() == QStringLiteral("SAVEPOINT ") + savepoint(depth - 1)) {
+        queued_.removeLast(); // never sent: nothing to undo
+        return;
+    }
+    // What is still queued belongs to what is undone now.
+    queued_.clear();
+    const bool sent = depth > 1 || std::exchange(sent_, false);
     if (broken_) {
         if (depth_ == 0)
             broken_ = false;
         return;
     }
-    if (conn_->broken())
+    if (!sent || conn_->broken())
         return;
     const QString statement =
         depth > 1

@@ -29,10 +29,16 @@ public:
 
     pg::Connection& connection() { return *conn_; }
     pg::Result exec(const QString& statement, const pg::Params& params = {});
+    // One statement that changes rows. On its own it is its own transaction,
+    // committed when its answer has come (one round trip); inside a
+    // transaction, a savepoint of that.
+    pg::Result change(const QString& statement, const pg::Params& params = {});
     // The rows a statement changed.
     static int changed(const pg::Result& result);
 
-    // Transactions nest: an inner one is a savepoint of the outer.
+    // Transactions nest: an inner one is a savepoint of the outer. BEGIN,
+    // SAVEPOINT and RELEASE go to the server with the next statement (in its
+    // round trip); a transaction that sent nothing sends no COMMIT either.
     void begin();
     void commit();
     void rollback() noexcept;
@@ -52,6 +58,8 @@ public:
 
 private:
     void setUp();
+    pg::Result send(const QString& statement, const pg::Params& params, bool mayReconnect);
+    static QString savepoint(int depth) { return QStringLiteral("s%1").arg(depth); }
     bool reconnect();
     // The timer's reconnection, which never waits for the server.
     void startReconnect();
@@ -71,6 +79,9 @@ private:
     int connectingTicks_ = 0;
     QTimer* retry_ = nullptr;
     int depth_ = 0;
+    // What the transaction has to tell the server before its next statement.
+    QStringList queued_;
+    bool sent_ = false;   // something of the outermost transaction reached the server
     bool broken_ = false; // lost inside a transaction: it fails until it ends
     bool scheduled_ = false;
     bool everything_ = false;
