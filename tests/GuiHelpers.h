@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <sqlite3.h>
 
 namespace gui {
@@ -319,6 +320,34 @@ inline void pickItem(QComboBox* box, int index) {
     QTest::mouseMove(view->viewport(), at);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTRY_VERIFY(!view->isVisible());
+}
+
+// Runs `act` once on the first modal dialog of type T that comes up, from
+// the event loop, while the code that opened it waits in exec().
+template <typename T> class WhenModal : public QObject {
+public:
+    explicit WhenModal(std::function<void(T*)> act) : act_(std::move(act)) {
+        timer_.setInterval(5);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || seen)
+                return;
+            seen = true;
+            timer_.stop();
+            act_(dialog);
+        });
+        timer_.start();
+    }
+    bool seen = false;
+
+private:
+    std::function<void(T*)> act_;
+    QTimer timer_;
+};
+
+// A click in the middle of a widget.
+inline void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
 } // namespace gui

@@ -19,29 +19,6 @@ using namespace gui;
 
 namespace {
 
-// Runs `act` once on the first modal dialog of type T that comes up, from
-// the event loop, while the code that opened it waits in exec().
-template <typename T> class WhenModal : public QObject {
-public:
-    explicit WhenModal(std::function<void(T*)> act) : act_(std::move(act)) {
-        timer_.setInterval(5);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!dialog || seen)
-                return;
-            seen = true;
-            timer_.stop();
-            act_(dialog);
-        });
-        timer_.start();
-    }
-    bool seen = false;
-
-private:
-    std::function<void(T*)> act_;
-    QTimer timer_;
-};
-
 template <typename T> T* child(QWidget* parent, const char* name) {
     T* w = parent->findChild<T*>(QString::fromLatin1(name));
     if (!w)
@@ -51,10 +28,6 @@ template <typename T> T* child(QWidget* parent, const char* name) {
 
 QPushButton* dialogButton(QDialog* dialog, QDialogButtonBox::StandardButton which) {
     return dialog->findChild<QDialogButtonBox*>()->button(which);
-}
-
-void click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
 // A radio button takes a click on its mark.

@@ -19,32 +19,6 @@ using namespace gui;
 
 namespace {
 
-// Runs `act` once on the first modal dialog of type T that comes up.
-template <typename T> class WhenModal : public QObject {
-public:
-    explicit WhenModal(std::function<void(T*)> act) : act_(std::move(act)) {
-        timer_.setInterval(5);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!dialog || seen)
-                return;
-            seen = true;
-            timer_.stop();
-            act_(dialog);
-        });
-        timer_.start();
-    }
-    bool seen = false;
-
-private:
-    std::function<void(T*)> act_;
-    QTimer timer_;
-};
-
-void click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
 // Answers the modal widgets that come up one after another, each by the next
 // answer: "box:TEXT" clicks the message box's button TEXT, "type:TEXT" types
 // TEXT into an input dialog and presses Return, "escape" presses Escape in
