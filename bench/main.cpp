@@ -431,26 +431,24 @@ int main(int argc, char* argv[]) {
         if (server.isEmpty())
             continue;
         // The server's rows: the size's catalogue loaded into a database of
-        // its own (and a copy) in one process; the starts; the rows measured
-        // in another process, and the program's own peak memory in a third
-        // on the copy, as for the files.
+        // its own (and a copy) in one process; the rows measured in another,
+        // and the program's own peak memory in a third on the copy, as for
+        // the files; then the starts (the cold ones restart the server: they
+        // come last, so that the rows before find it as the load left it).
         const QString serverLabel = QStringLiteral("server, ") + label;
         QByteArray measured, alone;
-        if (!runChild({"--data", dataDir, "--server", server, "--server-load", size}, nullptr)) {
+        if (!runChild({"--data", dataDir, "--server", server, "--server-load", size}, nullptr) ||
+            !runChild({"--data", dataDir, "--server", server, "--server-child", size}, &measured) ||
+            !runChild(
+                {"--data", dataDir, "--server", server, "--server-child", size, "--program-only"},
+                &alone)) {
             out << "| " << serverLabel << " | failed | | | |\n";
             continue;
         }
         for (const Result& r : serverstart::startUps(
                  serverload::databaseConninfo(server, serverload::databaseName(size)), cluster, s))
             printRow(out, serverLabel, r);
-        out.flush();
-        if (!runChild({"--data", dataDir, "--server", server, "--server-child", size}, &measured) ||
-            !runChild(
-                {"--data", dataDir, "--server", server, "--server-child", size, "--program-only"},
-                &alone))
-            out << "| " << serverLabel << " | failed | | | |\n";
-        else
-            printLines(serverLabel, measured + alone.trimmed().split('\n').last() + '\n');
+        printLines(serverLabel, measured + alone.trimmed().split('\n').last() + '\n');
         out.flush();
     }
     return 0;
