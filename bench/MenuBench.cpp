@@ -26,7 +26,7 @@ QStringList addDishes(const QString& tablesDir, int dishes, int rows) {
         count.step();
         productCount = qsizetype(count.int64(0));
     }
-    auto place = [&](int d, int r) { return (d * 31 + r * 97) % productCount; };
+    auto place = [&](int d, int r) { return menuProduct(d, r, productCount); };
     QHash<qsizetype, QString> names;
     for (int d = 0; d < dishes; ++d)
         for (int r = 0; r < rows; ++r)
@@ -45,7 +45,7 @@ QStringList addDishes(const QString& tablesDir, int dishes, int rows) {
         sql::Statement insert(dishTable,
                               "INSERT INTO Dishes (Name, Portions, Category) VALUES (?1, ?2, ?3)");
         for (int d = 0; d < dishes; ++d) {
-            const QString name = QStringLiteral("Меню %1").arg(d);
+            const QString name = menuDish(d);
             insert.reset();
             insert.bind(1, name);
             insert.bind(2, std::int32_t(2 + d % 5));
@@ -81,10 +81,6 @@ QStringList Floor::shoppingList(const QStringList& menu, int persons, QPlainText
     sql::Statement dish(dishes_, "SELECT Portions FROM Dishes WHERE Name = ?1");
     sql::Statement lines(recipes_,
                          "SELECT Product, Count FROM Recipes WHERE Dish_key = ?1 ORDER BY rowid");
-    struct Row {
-        QString folded;
-        double quantity;
-    };
     std::vector<std::vector<Row>> dishes;
     QSet<QString> wanted;
     for (const QString& name : menu) {
@@ -108,18 +104,21 @@ QStringList Floor::shoppingList(const QStringList& menu, int persons, QPlainText
     sql::Statement product(products_, "SELECT p.Name, p.Unit, p.Price FROM json_each(?1) AS j "
                                       "CROSS JOIN Products AS p ON p.Name_key = j.value");
     product.bind(1, QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact)));
-    struct Product {
-        QString name, unit;
-        estimate::Ticks price;
-    };
-    QHash<QString, Product> found;
-    while (product.step()) {
-        const QString name = product.text(0);
-        const QString folded = sql::fold(name);
-        const auto it = found.constFind(folded);
-        if (it == found.constEnd() || name.toUtf8() < it->name.toUtf8())
-            found.insert(folded, {name, product.text(1), estimate::priceTicks(product.real(2))});
-    }
+    Products found;
+    while (product.step())
+        keepFirst(found, product.text(0), product.text(1), product.real(2));
+    return report(dishes, found, box);
+}
+
+void keepFirst(Products& found, const QString& name, const QString& unit, double price) {
+    const QString folded = sql::fold(name);
+    const auto it = found.constFind(folded);
+    if (it == found.constEnd() || name.toUtf8() < it->name.toUtf8())
+        found.insert(folded, {name, unit, estimate::priceTicks(price)});
+}
+
+QStringList report(const std::vector<std::vector<Row>>& dishes, const Products& found,
+                   QPlainTextEdit* box) {
     struct Item {
         QString name, unit;
         double quantity;
@@ -144,13 +143,13 @@ QStringList Floor::shoppingList(const QStringList& menu, int persons, QPlainText
             total = estimate::addTicks(total, cost);
         }
     }
-    QStringList report;
+    QStringList lines;
     for (const Item& i : items)
-        report << estimate::report::ingredientLine(i.name, i.quantity, i.unit, i.cost, '.');
-    report << QString() << estimate::report::totalLine(total, '.');
+        lines << estimate::report::ingredientLine(i.name, i.quantity, i.unit, i.cost, '.');
+    lines << QString() << estimate::report::totalLine(total, '.');
     if (box)
-        box->setPlainText(report.join(u'\n'));
-    return report;
+        box->setPlainText(lines.join(u'\n'));
+    return lines;
 }
 
 measure::Stats openMenu(const QString& tablesDir, int reps) {

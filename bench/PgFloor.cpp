@@ -1,11 +1,13 @@
 #include "PgFloor.h"
 
+#include "MenuBench.h"
 #include "estimate/Money.h"
 #include "estimate/Report.h"
 #include "store/CaseFold.h"
 #include "store/Connection.h"
 #include "store/SortKey.h"
 
+#include <QSet>
 #include <QtTest>
 #include <algorithm>
 
@@ -19,6 +21,17 @@ const char* const dishSql = "SELECT \"Name\", \"Portions\", \"Category\" FROM \"
                             "\"Name\" = $1";
 const char* const linesSql = "SELECT \"Product\", \"Count\" FROM \"Recipes\" WHERE \"Dish_key\" = "
                              "$1 ORDER BY row_id";
+
+// A text array's literal: every element quoted.
+QString arrayOf(const QStringList& values) {
+    QStringList quoted;
+    for (QString v : values) {
+        v.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+        v.replace(QStringLiteral("\""), QStringLiteral("\\\""));
+        quoted << QLatin1Char('"') + v + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + quoted.join(u',') + QLatin1Char('}');
+}
 
 } // namespace
 
@@ -72,8 +85,9 @@ void PgFloor::firstScreens() {
 }
 
 QStringList PgFloor::dishNames() {
-    const Result r = plain(QStringLiteral("SELECT \"Name\" FROM \"Dishes\" ORDER BY \"Name_sort\", "
-                                          "\"Name\", row_id"));
+    const Result r =
+        run("dish_names",
+            "SELECT \"Name\" FROM \"Dishes\" ORDER BY \"Name_sort\", \"Name\", row_id", {});
     QStringList names;
     for (int i = 0; i < PQntuples(r.get()); ++i)
         names << text(r.get(), i, 0);
@@ -207,4 +221,41 @@ void PgFloor::renameDish(const QString& from, const QString& to) {
         "\"Dish_key\" = $3) UPDATE \"Dishes\" SET \"Name\" = $2, \"Name_key\" = $4, \"Name_sort\" "
         "= $5 WHERE \"Name\" = $1",
         {from, to, caseFold(from), caseFold(to), sortKey(to)});
+}
+
+QStringList PgFloor::shoppingList(const QStringList& menu, int persons, QPlainTextEdit* box) {
+    // The dishes' portions, all their rows, then every product wanted: three statements.
+    const Result dishes = run("menu_dishes",
+                              "SELECT \"Name\", \"Portions\" FROM \"Dishes\" WHERE \"Name\" = "
+                              "ANY($1::text[])",
+                              {arrayOf(menu)});
+    QHash<QString, int> batches; // by the dish's folded name
+    for (int i = 0; i < PQntuples(dishes.get()); ++i)
+        batches.insert(
+            caseFold(text(dishes.get(), i, 0)),
+            estimate::batchCount(std::int32_t(text(dishes.get(), i, 1).toInt()), persons));
+    const Result lines = run("menu_lines",
+                             "SELECT \"Dish_key\", \"Product\", \"Count\" FROM \"Recipes\" WHERE "
+                             "\"Dish_key\" = ANY($1::text[]) ORDER BY row_id",
+                             {arrayOf(batches.keys())});
+    QHash<QString, std::vector<menubench::Row>> rowsOf;
+    QSet<QString> wanted;
+    for (int i = 0; i < PQntuples(lines.get()); ++i) {
+        const QString dish = text(lines.get(), i, 0);
+        const QString folded = caseFold(text(lines.get(), i, 1));
+        rowsOf[dish].push_back({folded, text(lines.get(), i, 2).toDouble() * batches.value(dish)});
+        wanted.insert(folded);
+    }
+    std::vector<std::vector<menubench::Row>> rows;
+    for (const QString& name : menu)
+        rows.push_back(rowsOf.value(caseFold(name)));
+    const Result products = run("menu_products",
+                                "SELECT \"Name\", \"Unit\", \"Price\" FROM \"Products\" WHERE "
+                                "\"Name_key\" = ANY($1::text[])",
+                                {arrayOf(QStringList(wanted.begin(), wanted.end()))});
+    menubench::Products found;
+    for (int i = 0; i < PQntuples(products.get()); ++i)
+        menubench::keepFirst(found, text(products.get(), i, 0), text(products.get(), i, 1),
+                             text(products.get(), i, 2).toDouble());
+    return menubench::report(rows, found, box);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FloorWindow.h"
+#include <QPlainTextEdit>
 #include <QStringList>
 #include <libpq-fe.h>
 #include <memory>
@@ -43,6 +44,10 @@ public:
     // The dish and its ingredient rows, in one statement.
     void deleteDish(const QString& dish);
     void renameDish(const QString& from, const QString& to);
+    // The shopping list of the menu's dishes, each for `persons`: the dishes'
+    // portions, their rows and the products named, one statement each;
+    // shown in `box` when given.
+    QStringList shoppingList(const QStringList& menu, int persons, QPlainTextEdit* box);
 
 private:
     struct ConnCloser {

@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "Measure.h"
 #include "PgFloor.h"
+#include "ServerMenu.h"
 #include "ViewBench.h"
 #include "dbctrls/DataSource.h"
 #include "errors/DatabaseError.h"
@@ -82,6 +83,7 @@ public:
     ServerWindow& operator=(const ServerWindow&) = delete;
 
     QMainWindow& window() { return *window_; }
+    TableEngine& engine() { return *engine_; }
 
 private:
     std::unique_ptr<TableEngine> engine_;
@@ -198,8 +200,8 @@ QList<Result> run(const QString& conninfo, const DatasetSize& size, bool floors)
     std::fprintf(stderr, "%s on the server: measuring...\n", qPrintable(size.name));
 
     // The tables opened and the window shown, from the connection to the
-    // first paint of the grids (in this process: the window cannot start on
-    // a server yet).
+    // first paint of the grids, in this process (the whole process's start
+    // with --server is ServerStart's).
     std::optional<ServerWindow> form;
     const auto openOurs = measure::timeMs(
         reps,
@@ -378,6 +380,7 @@ QList<Result> run(const QString& conninfo, const DatasetSize& size, bool floors)
                    })};
     const int steps = 200;
     const auto walk = viewbench::gridWalk(window, form->products, steps);
+    rows << servermenu::rows(conninfo, form->engine(), reps, floors);
     // The stock grid below holds every product at once: the peak memory is
     // taken before it.
     const double peak = measure::peakMiB();
@@ -386,7 +389,8 @@ QList<Result> run(const QString& conninfo, const DatasetSize& size, bool floors)
                        return viewbench::gridWalkStock(
                            window, floor->productRows(viewbench::gridFields(window)), steps);
                    })};
-    rows << Result{"peak memory, with the floors' stock widgets in the same process",
+    rows << Result{floors ? "peak memory, with the floors' stock widgets in the same process"
+                          : "peak memory, the program alone (a run without the floors)",
                    {peak, peak, peak},
                    {},
                    "MiB"};

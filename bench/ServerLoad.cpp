@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -84,13 +85,15 @@ void appendCopyValue(QByteArray& line, const QString& text, bool null) {
     }
 }
 
-// Copies one table file's rows, in their order, with the derived keys.
-qint64 copyTable(PGconn* c, const QString& tablesDir, const TableDef& def) {
+// One row's values as text, and which are null.
+using RowSource = std::function<bool(std::vector<QString>& values, std::vector<bool>& nulls)>;
+
+// Copies the rows `next` gives, in their order, with the derived keys.
+qint64 copyRows(PGconn* c, const TableDef& def, const RowSource& next) {
     const DerivedKeys keys = foldedkeys::derivedKeys(def.fields, def.indexes);
-    QStringList fields, columns;
+    QStringList columns;
     for (const FieldDef& f : def.fields)
-        fields << sql::quoted(f.name);
-    columns = fields;
+        columns << sql::quoted(f.name);
     for (const QString& f : keys.folded)
         columns << sql::quoted(foldedkeys::keyColumn(f));
     for (const QString& f : keys.sorted)
@@ -105,9 +108,6 @@ qint64 copyTable(PGconn* c, const QString& tablesDir, const TableDef& def) {
             if (def.fields[i].name == f)
                 sorted.push_back(int(i));
 
-    sql::Connection file(tablesDir + "/" + def.name + ".db", sql::Connection::Mode::OpenExisting);
-    sql::Statement all(file, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                 .arg(fields.join(u','), sql::quoted(def.name)));
     const QString copy =
         QStringLiteral("COPY %1 (%2) FROM STDIN").arg(sql::quoted(def.name), columns.join(u", "));
     if (const Result r(PQexec(c, copy.toUtf8().constData()));
@@ -122,23 +122,7 @@ qint64 copyTable(PGconn* c, const QString& tablesDir, const TableDef& def) {
     };
     std::vector<QString> values(def.fields.size());
     std::vector<bool> nulls(def.fields.size());
-    while (all.step()) {
-        for (size_t i = 0; i < def.fields.size(); ++i) {
-            nulls[i] = all.isNull(int(i));
-            switch (def.fields[i].type) {
-            case FieldType::String:
-                values[i] = all.text(int(i));
-                nulls[i] = nulls[i] || values[i].isEmpty();
-                break;
-            case FieldType::Integer:
-                values[i] = QString::number(all.int64(int(i)));
-                break;
-            case FieldType::Currency:
-            case FieldType::Float:
-                values[i] = QString::number(all.real(int(i)), 'g', 17);
-                break;
-            }
-        }
+    while (next(values, nulls)) {
         QByteArray line;
         for (size_t i = 0; i < values.size(); ++i) {
             if (i > 0)
@@ -168,6 +152,37 @@ qint64 copyTable(PGconn* c, const QString& tablesDir, const TableDef& def) {
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             qFatal("COPY %s: %s", qPrintable(def.name), PQresultErrorMessage(r.get()));
     return count;
+}
+
+// Copies one table file's rows, in their order, with the derived keys.
+qint64 copyTable(PGconn* c, const QString& tablesDir, const TableDef& def) {
+    QStringList fields;
+    for (const FieldDef& f : def.fields)
+        fields << sql::quoted(f.name);
+    sql::Connection file(tablesDir + "/" + def.name + ".db", sql::Connection::Mode::OpenExisting);
+    sql::Statement all(file, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                 .arg(fields.join(u','), sql::quoted(def.name)));
+    return copyRows(c, def, [&](std::vector<QString>& values, std::vector<bool>& nulls) {
+        if (!all.step())
+            return false;
+        for (size_t i = 0; i < def.fields.size(); ++i) {
+            nulls[i] = all.isNull(int(i));
+            switch (def.fields[i].type) {
+            case FieldType::String:
+                values[i] = all.text(int(i));
+                nulls[i] = nulls[i] || values[i].isEmpty();
+                break;
+            case FieldType::Integer:
+                values[i] = QString::number(all.int64(int(i)));
+                break;
+            case FieldType::Currency:
+            case FieldType::Float:
+                values[i] = QString::number(all.real(int(i)), 'g', 17);
+                break;
+            }
+        }
+        return true;
+    });
 }
 
 // fsync for the server's commits, on or off, once the server has taken it.
@@ -240,6 +255,40 @@ void load(const QString& conninfo, const QString& db, const QString& tablesDir) 
     run(c.get(), QStringLiteral("CHECKPOINT"));
     setFsync(admin.get(), true);
     std::fprintf(stderr, "  loaded in %.1f s\n", double(timer.elapsed()) / 1000.0);
+}
+
+void append(const QString& conninfo, const QString& table, const std::vector<QStringList>& rows) {
+    for (const TableDef& def : definitions()) {
+        if (def.name != table)
+            continue;
+        const Conn c = connect(conninfo);
+        run(c.get(), QStringLiteral("SELECT set_config('recipes.writer', 'program', false)"));
+        run(c.get(), QStringLiteral("BEGIN"));
+        size_t at = 0;
+        const qint64 copied =
+            copyRows(c.get(), def, [&](std::vector<QString>& values, std::vector<bool>& nulls) {
+                if (at == rows.size())
+                    return false;
+                for (size_t i = 0; i < values.size(); ++i) {
+                    values[i] = rows[at].value(qsizetype(i));
+                    nulls[i] = values[i].isEmpty();
+                }
+                ++at;
+                return true;
+            });
+        run(c.get(), QStringLiteral("COMMIT"));
+        if (copied != qint64(rows.size()))
+            qFatal("%s: %lld rows copied of %zu", qPrintable(table), copied, rows.size());
+        return;
+    }
+    qFatal("no table %s", qPrintable(table));
+}
+
+void copyDatabase(const QString& conninfo, const QString& from, const QString& to) {
+    const Conn admin = connect(conninfo);
+    run(admin.get(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(to));
+    run(admin.get(),
+        QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(to, from));
 }
 
 } // namespace serverload

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
+#include <vector>
 
 // The benchmark's catalogues on a PostgreSQL server: a fresh database per
 // size, its three tables made through the program's server engine, then
@@ -16,5 +17,11 @@ QString databaseName(const QString& size);
 // Drops and makes `db`, makes the tables, copies the rows of the table files
 // under `tablesDir` into them and checks the counts; qFatal on any failure.
 void load(const QString& conninfo, const QString& db, const QString& tablesDir);
+// Makes `to` anew as a copy of the loaded database `from` (no one connected to it).
+void copyDatabase(const QString& conninfo, const QString& from, const QString& to);
+// Appends `rows` (each its fields' values as text in the table's order; empty
+// for null) to `table` of the loaded database of `conninfo`, with the derived
+// keys, in one transaction; qFatal on any failure.
+void append(const QString& conninfo, const QString& table, const std::vector<QStringList>& rows);
 
 } // namespace serverload

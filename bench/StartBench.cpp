@@ -9,8 +9,12 @@
 namespace startbench {
 
 void evict(const QString& tablesDir) {
-    const QDir dir(tablesDir);
-    for (const QString& name : dir.entryList({"*.db", "*.db-journal"}, QDir::Files)) {
+    evictFiles(tablesDir, {"*.db", "*.db-journal"});
+}
+
+void evictFiles(const QString& folder, const QStringList& nameFilters) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(nameFilters, QDir::Files)) {
         const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(), O_RDONLY);
         if (fd < 0)
             continue;
@@ -22,14 +26,20 @@ void evict(const QString& tablesDir) {
 
 measure::Stats firstPaint(const QString& program, const QStringList& args, const QString& tablesDir,
                           bool cold, int reps) {
+    return firstPaint(program, args,
+                      cold ? std::function<void()>([&] { evict(tablesDir); }) : nullptr, reps);
+}
+
+measure::Stats firstPaint(const QString& program, const QStringList& args,
+                          const std::function<void()>& beforeEach, int reps) {
     std::vector<double> times;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(signalVariable(), "1");
     if (!env.contains("QT_QPA_PLATFORM"))
         env.insert("QT_QPA_PLATFORM", "offscreen");
     for (int i = 0; i < reps; ++i) {
-        if (cold)
-            evict(tablesDir);
+        if (beforeEach)
+            beforeEach();
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);

@@ -2,10 +2,12 @@
 // the same, at three catalogue sizes; with a server, the same work with the
 // tables on it against plain libpq statements.
 //
-//   recipes_bench [--data DIR] [--server CONNINFO [--server-only]] [small|large|huge ...]
+//   recipes_bench [--data DIR] [--server CONNINFO [--server-cluster DIR] [--server-only]]
+//                 [small|large|huge ...]
 //
 // CONNINFO: a superuser's connection string to a throwaway cluster (scripts/bench
-// starts one), on which a database per size is made anew.
+// starts one), on which a database per size is made anew; DIR: its folder, for
+// the cold starts (which restart it).
 // Each size runs in a process of its own, so that its peak memory is its own.
 #include "Dataset.h"
 #include "Floor.h"
@@ -16,6 +18,7 @@
 #include "Rows.h"
 #include "ServerBench.h"
 #include "ServerLoad.h"
+#include "ServerStart.h"
 #include "StartBench.h"
 #include "ViewBench.h"
 #include "dishmenu/DishMenuWindow.h"
@@ -336,20 +339,30 @@ int main(int argc, char* argv[]) {
         server = args[i + 1];
         args.remove(i, 2);
     }
+    QString cluster;
+    if (const auto i = args.indexOf("--server-cluster"); i >= 0 && i + 1 < args.size()) {
+        cluster = args[i + 1];
+        args.remove(i, 2);
+    }
     const bool serverOnly = args.removeAll(QStringLiteral("--server-only")) > 0;
     QTextStream out(stdout);
 
     if (const auto i = args.indexOf("--server-load"); i >= 0) {
         const DatasetSize size = dataset::byName(args.value(i + 1));
         std::fprintf(stderr, "%s: loading the server...\n", qPrintable(size.name));
-        serverload::load(server, serverload::databaseName(size.name),
-                         QDir(dataDir).filePath(size.name + "/pristine/Tables"));
+        const QString db = serverload::databaseName(size.name);
+        serverload::load(server, db, QDir(dataDir).filePath(size.name + "/pristine/Tables"));
+        // A second copy for the run that takes the program's own peak memory.
+        serverload::copyDatabase(server, db, db + QStringLiteral("_alone"));
         return 0;
     }
     if (const auto i = args.indexOf("--server-child"); i >= 0) {
         const DatasetSize size = dataset::byName(args.value(i + 1));
-        const QList<Result> rows = serverbench::run(
-            serverload::databaseConninfo(server, serverload::databaseName(size.name)), size, true);
+        const bool floors = !args.contains(QStringLiteral("--program-only"));
+        const QString db =
+            serverload::databaseName(size.name) + (floors ? QString() : QStringLiteral("_alone"));
+        const QList<Result> rows =
+            serverbench::run(serverload::databaseConninfo(server, db), size, floors);
         for (const Result& r : rows)
             out << r.op << '\t' << r.unit << '\t' << r.ours.min << '\t' << r.ours.median << '\t'
                 << r.ours.max << '\t' << r.floor.min << '\t' << r.floor.median << '\t'
@@ -366,6 +379,8 @@ int main(int argc, char* argv[]) {
     }
     if (const auto i = args.indexOf("--floor-start"); i >= 0)
         return floorStart(args.value(i + 1));
+    if (const auto i = args.indexOf("--floor-server-start"); i >= 0)
+        return serverstart::floorStart(args.value(i + 1));
     if (const auto i = args.indexOf("--child"); i >= 0) {
         const bool floors = !args.contains(QStringLiteral("--program-only"));
         const QList<Result> rows = runSize(dataDir, dataset::byName(args.value(i + 1)), floors);
@@ -416,14 +431,24 @@ int main(int argc, char* argv[]) {
         if (server.isEmpty())
             continue;
         // The server's rows: the size's catalogue loaded into a database of
-        // its own in one process, measured in another.
+        // its own (and a copy) in one process; the rows measured in another,
+        // and the program's own peak memory in a third on the copy, as for
+        // the files; then the starts (the cold ones restart the server: they
+        // come last, so that the rows before find it as the load left it).
         const QString serverLabel = QStringLiteral("server, ") + label;
-        QByteArray measured;
+        QByteArray measured, alone;
         if (!runChild({"--data", dataDir, "--server", server, "--server-load", size}, nullptr) ||
-            !runChild({"--data", dataDir, "--server", server, "--server-child", size}, &measured))
+            !runChild({"--data", dataDir, "--server", server, "--server-child", size}, &measured) ||
+            !runChild(
+                {"--data", dataDir, "--server", server, "--server-child", size, "--program-only"},
+                &alone)) {
             out << "| " << serverLabel << " | failed | | | |\n";
-        else
-            printLines(serverLabel, measured);
+            continue;
+        }
+        for (const Result& r : serverstart::startUps(
+                 serverload::databaseConninfo(server, serverload::databaseName(size)), cluster, s))
+            printRow(out, serverLabel, r);
+        printLines(serverLabel, measured + alone.trimmed().split('\n').last() + '\n');
         out.flush();
     }
     return 0;
