@@ -1,10 +1,12 @@
 // The costing card's window over the tables: approving calculations, which
 // stay as approved across a restart and a price change, follow their dish's
 // rename and delete; the dish's card and what it refuses.
+#include "CopySamples.h"
 #include "GuiHelpers.h"
 #include "costing/CostingCardWindow.h"
 #include "costing/Figures.h"
 #include "costing/Requisites.h"
+#include "transfer/TableCopy.h"
 
 #include <QLineEdit>
 #include <QTableWidget>
@@ -157,6 +159,28 @@ private slots:
         // and after a restart too
         w->reopen();
         QVERIFY(stored(f().tables().CalculationsTbl).isEmpty());
+    }
+
+    // A copy of the tables into another folder carries the cards: the
+    // approved calculation, its lines and the dish's card, row for row.
+    void copiedWithTheTables() {
+        if (onServer())
+            QSKIP("the copy between folders of table files");
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        card->close();
+        costing::CardStore store(f().tables().costingTables(), f().DishesTbl, f().RecipesTbl,
+                                 f().ProductsTbl);
+        store.storeDishCard("Борщ", {15.0, 300, "101"});
+        const copysamples::Place here{&fileEngine(), f().tablesDir()};
+        const copysamples::Dump source = copysamples::dump(here);
+        for (int i = 4; i < transfer::TableSet::size; ++i)
+            QVERIFY(!source.at(size_t(i)).isEmpty());
+        QTemporaryDir other;
+        const auto counts = transfer::copyTables(here, {&fileEngine(), other.path()});
+        QCOMPARE(qsizetype(counts.size()), qsizetype(transfer::TableSet::size));
+        QCOMPARE(copysamples::dump({&fileEngine(), other.path()}), source);
     }
 
     // Dishes the card cannot be drawn up for: the reason shown, nothing to approve.

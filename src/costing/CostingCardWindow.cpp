@@ -6,6 +6,8 @@
 #include "costing/Requisites.h"
 #include "estimate/Formats.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -77,6 +79,15 @@ void CostingCardWindow::showDish(const QString& dish) {
     recompute();
 }
 
+// Read anew whenever the cook comes back to it: changes made in the main
+// window show.
+void CostingCardWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !dish_.isEmpty() &&
+        !QApplication::activeModalWidget())
+        recompute();
+    QWidget::changeEvent(event);
+}
+
 void CostingCardWindow::setDecimal(QChar decimal) {
     decimal_ = decimal;
     fill();
@@ -91,12 +102,12 @@ void CostingCardWindow::recompute() {
     if (dish_.isEmpty())
         reason_ = QStringLiteral("Нет текущего блюда: выберите блюдо в главном окне");
     else {
-        guarded([&] {
+        // Said in the window, not in a box: this runs whenever the window
+        // is activated.
+        try {
             store_.open();
             calculations = store_.approved(dish_);
             number = store_.dishCard(dish_).number;
-        });
-        try {
             current_ = store_.current(dish_, costing::loadRequisites().defaultMarkup);
         } catch (const std::exception& e) {
             reason_ = errors::messageOf(e);

@@ -37,6 +37,9 @@ public:
     void editDishCard();
     void setDecimal(QChar decimal);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void fill();
 
