@@ -143,6 +143,7 @@ void CostingCardWindow::fill() {
     const int columns = int(card_.calculations.size());
     const int lines = int(card_.lines.size());
     grid_->clear();
+    grid_->clearSpans();
     grid_->setColumnCount(firstFigure + 3 * columns);
     grid_->setRowCount(lines + int(summaryTitles.size()));
     QStringList headers{QStringLiteral("Продукт"), QStringLiteral("Ед. изм.")};
