@@ -130,6 +130,34 @@ private slots:
             "№ 1 от " + QDate::currentDate().toString("dd.MM.yyyy")));
     }
 
+    // A calculation whose lines cannot be stored is not stored either: the
+    // header and the lines go in one transaction.
+    void approvalWholeOrNothing() {
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        const QString dir = f().tablesDir();
+        if (onServer())
+            QVERIFY(sqlOnServer("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$ BEGIN RAISE EXCEPTION 'refused'; END $$; "
+                                "CREATE TRIGGER refuse BEFORE INSERT ON \"CalculationLines\" "
+                                "FOR EACH ROW EXECUTE FUNCTION refuse()"));
+        else
+            QVERIFY(sqlOn(dir + "/CalculationLines.db",
+                          "CREATE TRIGGER refuse BEFORE INSERT ON CalculationLines BEGIN "
+                          "SELECT RAISE(ABORT, 'refused'); END"));
+        BoxAnswerer box("OK");
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        QTRY_COMPARE(box.count(), 1);
+        QVERIFY(stored(f().tables().CalculationsTbl).isEmpty());
+        QVERIFY(stored(f().tables().CalculationLinesTbl).isEmpty());
+        QCOMPARE(card->card().calculations.size(), 1);
+        QCOMPARE(card->card().calculations.at(0).number, 0);
+        QVERIFY(approveButton(card)->isEnabled());
+        card->close();
+        w->reopen();
+        QVERIFY(stored(f().tables().CalculationsTbl).isEmpty());
+    }
+
     // The card follows its dish's rename; a delete takes it away.
     void followsRenameAndDelete() {
         CostingCardWindow* card = open();

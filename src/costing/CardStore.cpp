@@ -173,11 +173,21 @@ int CardStore::approve(const QString& dish, const Figures& figures) {
     lines().checkBrowseMode();
     // The header's transaction holds the lines' (the two share one
     // connection): both stored or neither.
-    calcs().storeRows({header}, {}, [&](int done) {
-        if (done == 1)
-            lines().storeRows(rows, {});
-        return true;
-    });
+    try {
+        calcs().storeRows({header}, {}, [&](int done) {
+            if (done == 1)
+                lines().storeRows(rows, {});
+            return true;
+        });
+    } catch (const DatabaseError&) {
+        // The lines' failure had the header's view read inside the
+        // transaction, before it was rolled back: read it anew.
+        try {
+            calcs().refresh();
+        } catch (const DatabaseError&) {
+        }
+        throw;
+    }
     return number;
 }
 
