@@ -16,6 +16,9 @@ using transfer::TableSet;
 // (letter-case twins the program refuses) come apart, written by SQL.
 struct Catalogue {
     QList<Row> products, dishes, recipes, menu;
+    // The costing cards: a dish's card, approved calculations, their lines;
+    // tables made only when they have rows.
+    QList<Row> cards, calculations, calculationLines;
     QStringList twinDishes; // "Name|Portions|Category", inserted by SQL after the rest
     bool menuFile = true;   // whether the menu's table is made at all
 };
@@ -35,10 +38,16 @@ inline Catalogue small() {
                  {"Блины", "Мука", 0.3},   {"Суп", "Яйцо", 1.0},   {"суп", "Мёд", 0.05},
                  {"Блины", "Молоко", 0.75}};
     c.menu = {{"Суп", std::int32_t(10)}, {"Блины", std::int32_t(3)}, {"суп", std::int32_t(1)}};
+    c.cards = {{"Суп", 25.5, std::int32_t(300), "112"}, {"Блины", 10.0, Value(), Value()}};
+    c.calculations = {
+        {"Суп", std::int32_t(1), "2026-12-01", 25.5, std::int32_t(300), 650.0, 165.75, 8.16},
+        {"Суп", std::int32_t(2), "2026-12-15", 25.5, Value(), 700.5, 178.63, 8.79}};
+    c.calculationLines = {{"Суп", std::int32_t(1), "Молоко", "л", 8.333, 78.0, 650.0},
+                          {"Суп", std::int32_t(2), "Молоко", "л", 8.333, 84.06, 700.5}};
     return c;
 }
 
-// Each of the four tables' rows as text, "Молоко|л|80.5|60", in the table's
+// Each table's rows as text, "Молоко|л|80.5|60", in the table's
 // order; "-" stands for no value.
 using Dump = std::array<QStringList, TableSet::size>;
 
@@ -83,10 +92,11 @@ inline void store(Table& t, const QList<Row>& rows) {
 inline void makeFiles(const QString& dir, const Catalogue& c) {
     QDir().mkpath(dir);
     TableSet set(Place{&fileEngine(), dir}, QStringLiteral("Sample"));
-    const std::array<const QList<Row>*, TableSet::size> rows{&c.products, &c.dishes, &c.recipes,
-                                                             &c.menu};
+    const std::array<const QList<Row>*, TableSet::size> rows{
+        &c.products, &c.dishes,       &c.recipes,         &c.menu,
+        &c.cards,    &c.calculations, &c.calculationLines};
     for (int i = 0; i < TableSet::size; ++i) {
-        if (i == 3 && !c.menuFile)
+        if ((i == 3 && !c.menuFile) || (i > 3 && rows.at(size_t(i))->isEmpty()))
             continue;
         Table& t = set.table(i);
         t.openOrCreate();

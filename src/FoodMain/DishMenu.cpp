@@ -1,14 +1,13 @@
 // The menu of dishes, opened from the menu bar beside the main window; none
 // in a window refused the tables.
 #include "FoodMain/FoodMain.h"
+#include "FoodMain/WindowPlace.h"
 #include "dishmenu/DishMenuWindow.h"
 #include "ui_FoodMain.h"
 
 #include <QScreen>
 
-namespace {
-
-// Its first showing: over the middle of the main window, and whole on the
+// A window's first showing: over the middle of the main window, and whole on the
 // screen that window is on, made smaller where the screen is.
 void placeOver(QWidget* window, const QWidget* over) {
     const QRect screen = over->screen()->availableGeometry();
@@ -21,8 +20,6 @@ void placeOver(QWidget* window, const QWidget* over) {
     place.moveTop(std::clamp(place.top(), screen.top(), screen.bottom() + 1 - place.height()));
     window->move(place.topLeft());
 }
-
-} // namespace
 
 DishMenuWindow* TMainForm::openDishMenu() {
     // The menu's table lies beside the others: another copy holds it too.

@@ -3,6 +3,7 @@
 // letter case (a pair stored before such names were refused: the rows of a
 // dish are matched with letter case ignored, so both show the same rows).
 #include "FoodMain/FoodMain.h"
+#include "costing/CostingTables.h"
 #include "dishmenu/MenuTable.h"
 #include "errors/DatabaseError.h"
 #include "kitchen/Definitions.h"
@@ -78,6 +79,10 @@ QString TMainForm::dishDeleteNote() {
         Table& menu = tables_->MenuTbl;
         if (menu.isOpen() && menu.holds(menu::line::Dish, Value(dish)))
             notes << QStringLiteral("Блюдо стоит в меню блюд; его строки в меню будут удалены.");
+        Table& calculations = tables_->CalculationsTbl;
+        if (calculations.isOpen() && calculations.holds(costing::calc::Dish, Value(dish)))
+            notes << QStringLiteral("У блюда есть утверждённые калькуляции; его калькуляционная "
+                                    "карточка будет удалена.");
     } catch (const DatabaseError&) {
         // The question is asked all the same; the delete says what fails.
     }

@@ -182,6 +182,7 @@ void TMainForm::changeEvent(QEvent* event) {
 void TMainForm::FormCreate() {
     PrepareTables();
     openMenuLines();
+    openCostingTables();
     ui->ComboBox1->setCurrentIndex(0);
 }
 
@@ -190,6 +191,8 @@ void TMainForm::DefineTables() {
     // Every table is kept by the owner's engine: the files beside the
     // program, or a server. On a server the folder only names the tables.
     for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl, &tables_->MenuTbl})
+        table->setEngine(tables_->engine());
+    for (Table* table : tables_->costingTables())
         table->setEngine(tables_->engine());
     // A file without one of these fields is not a table the window can work
     // with: it is left as it is and reported.

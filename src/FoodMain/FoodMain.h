@@ -13,6 +13,7 @@ class QMenu;
 class QLabel;
 class QPagedPaintDevice;
 class DishMenuWindow;
+class CostingCardWindow;
 namespace doc {
 struct Document;
 }
@@ -99,6 +100,11 @@ public:
     // The menu of dishes, opened (or brought up) beside the window; null in
     // a refused window.
     DishMenuWindow* openDishMenu();
+    // The costing card of the current dish, opened (or brought up) beside
+    // the window, and the dish's card dialog (Costing.cpp); null in a refused
+    // window or when pending rows could not be stored.
+    CostingCardWindow* openCostingCard();
+    void openDishCard();
     // The window's place, page, dish and persons as the last run over these
     // tables left them, applied once the start is done and before the window
     // shows (WindowState.cpp): a dish that is gone, or a number out of
@@ -183,6 +189,11 @@ private:
     bool rowsShared(const QString& dish);
     void renameMenuLines(const QString& oldName, const QString& newName);
     void removeMenuLines(const QString& dish);
+    // The same for the costing cards (Costing.cpp).
+    void openCostingTables();
+    void renameCostingRows(const QString& oldName, const QString& newName);
+    void removeCostingRows(const QString& dish);
+    QString storedDishName();
     QString dishDeleteNote();
 
     // A product's name in the recipes that use it (ProductNames.cpp): the
@@ -218,6 +229,7 @@ private:
     QLabel* perPortion_ = nullptr;
     QLabel* storeLabel_ = nullptr;
     DishMenuWindow* dishMenu_ = nullptr;
+    CostingCardWindow* costingCard_ = nullptr;
     bool placeRestored_ = false;
     bool restartWanted_ = false;
     // What the report in the box was drawn up for.

@@ -85,6 +85,7 @@ void TMainForm::KillRecipes(Table&) {
     if (!rowsShared(name))
         RecipesTbl.removeWhere(Dish, name);
     removeMenuLines(name);
+    removeCostingRows(name);
 }
 
 // After a dish is stored: a new name moves its ingredient rows to it.
@@ -99,6 +100,7 @@ void TMainForm::DishesTblAfterPost(Table&) {
         RecipesTbl.updateWhere(Dish, OldDishName, Dish, NewName);
         RecipesTbl.cancel();
         renameMenuLines(OldDishName, NewName);
+        renameCostingRows(OldDishName, NewName);
     }
     if (NewName != OldDishName) {
         OldDishName = NewName;

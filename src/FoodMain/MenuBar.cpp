@@ -95,6 +95,11 @@ void TMainForm::buildMenuBar() {
     sheet->addSeparator();
     add(sheet, QStringLiteral("DishMenuAction"), QStringLiteral("&Меню блюд..."),
         QKeySequence(Qt::CTRL | Qt::Key_M), [this] { openDishMenu(); });
+    sheet->addSeparator();
+    add(sheet, QStringLiteral("CostingAction"), QStringLiteral("Ка&лькуляция..."),
+        QKeySequence(Qt::CTRL | Qt::Key_K), [this] { openCostingCard(); });
+    add(sheet, QStringLiteral("CostingDishAction"), QStringLiteral("Карточка &блюда..."),
+        QKeySequence(), [this] { openDishCard(); });
 
     QMenu* help = bar->addMenu(QStringLiteral("Спр&авка"));
     help->setObjectName(QStringLiteral("HelpMenu"));

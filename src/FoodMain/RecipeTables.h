@@ -4,6 +4,7 @@
 #include "store/FolderLock.h"
 #include "store/Table.h"
 
+#include <array>
 #include <memory>
 
 // The program's three tables and the data sources that bind them to the
@@ -40,6 +41,14 @@ public:
     // The lines of the menu of dishes (its own table), kept in step with the dishes'
     // names in the dishes' transactions; open once its file exists.
     Table MenuTbl{QStringLiteral("MenuTbl")};
+    // The costing cards (costing/CostingTables.h), kept in step with the
+    // dishes' names as the menu's lines are; open once their files exist.
+    Table CostingTbl{QStringLiteral("CostingTbl")};
+    Table CalculationsTbl{QStringLiteral("CalculationsTbl")};
+    Table CalculationLinesTbl{QStringLiteral("CalculationLinesTbl")};
+    std::array<Table*, 3> costingTables() {
+        return {&CostingTbl, &CalculationsTbl, &CalculationLinesTbl};
+    }
 
     DataSource* ProductsSrc() const { return productsSrc_.get(); }
     DataSource* DishesSrc() const { return dishesSrc_.get(); }

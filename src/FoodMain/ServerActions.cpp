@@ -79,6 +79,9 @@ bool TMainForm::storePending() {
         for (Table* table : {&RecipesTbl, &ProductsTbl, &DishesTbl, &tables_->MenuTbl})
             if (table->isOpen())
                 table->checkBrowseMode();
+        for (Table* table : tables_->costingTables())
+            if (table->isOpen())
+                table->checkBrowseMode();
     });
 }
 

@@ -1,19 +1,23 @@
 #include "transfer/TableSet.h"
 
+#include "costing/CostingTables.h"
 #include "dishmenu/MenuTable.h"
 #include "kitchen/Definitions.h"
 
 namespace transfer {
 
 namespace {
-const std::array<QString, TableSet::size> names{QStringLiteral("Products"),
-                                                QStringLiteral("Dishes"), QStringLiteral("Recipes"),
-                                                QStringLiteral("Menu")};
+constexpr int kitchenTables = 4; // then the costing cards' (costing/CostingTables.h)
+const std::array<QString, kitchenTables> names{QStringLiteral("Products"), QStringLiteral("Dishes"),
+                                               QStringLiteral("Recipes"), QStringLiteral("Menu")};
+static_assert(TableSet::size == kitchenTables + costing::tableCount);
 } // namespace
 
 TableSet::TableSet(const Place& place, const QString& prefix) {
     for (int i = 0; i < size; ++i) {
-        auto t = std::make_unique<Table>(prefix + names.at(size_t(i)));
+        auto t = std::make_unique<Table>(prefix + (i < kitchenTables
+                                                       ? names.at(size_t(i))
+                                                       : costing::tableName(i - kitchenTables)));
         t->setEngine(place.engine ? *place.engine : fileEngine());
         t->setDefinedFieldsRequired(true);
         tables_.at(size_t(i)) = std::move(t);
@@ -31,10 +35,14 @@ TableSet::TableSet(const Place& place, const QString& prefix) {
     recipes.fieldDefs() = kitchen::recipeFields();
     recipes.indexDefs() = kitchen::recipeIndexes();
     menu::defineTable(table(3), place.dir);
+    for (int i = 0; i < costing::tableCount; ++i)
+        costing::defineTable(i, table(kitchenTables + i), place.dir);
 }
 
 QString TableSet::title(int i) {
-    static const std::array<QString, size> titles{
+    if (i >= kitchenTables)
+        return costing::tableTitle(i - kitchenTables);
+    static const std::array<QString, kitchenTables> titles{
         QStringLiteral("продукты"), QStringLiteral("блюда"), QStringLiteral("строки ингредиентов"),
         QStringLiteral("строки меню блюд")};
     return titles.at(size_t(i));

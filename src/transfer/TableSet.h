@@ -5,9 +5,9 @@
 #include <QString>
 #include <array>
 
-// The program's four tables as one set on one engine: products, dishes,
-// ingredient rows and the lines of the menu of dishes, each defined as the
-// window defines it, none of them open yet.
+// The program's tables as one set on one engine: products, dishes,
+// ingredient rows, the lines of the menu of dishes and the costing cards'
+// three tables, each defined as the window defines it, none of them open yet.
 namespace transfer {
 
 // Where a set of tables is kept: an engine and the folder its tables are
@@ -19,7 +19,7 @@ struct Place {
 
 class TableSet {
 public:
-    static constexpr int size = 4;
+    static constexpr int size = 7;
 
     // `prefix` goes in front of each table's component name ("Из", "В").
     TableSet(const Place& place, const QString& prefix);

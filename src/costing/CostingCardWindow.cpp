@@ -1,0 +1,235 @@
+#include "costing/CostingCardWindow.h"
+
+#include "boxes/ErrorBox.h"
+#include "costing/DishCardDialog.h"
+#include "costing/DishCardText.h"
+#include "costing/Requisites.h"
+#include "estimate/Formats.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int firstFigure = 2; // the product and its unit before the figures
+const QStringList summaryTitles{QStringLiteral("Стоимость сырьевого набора на 100 блюд, руб."),
+                                QStringLiteral("Наценка, %"), QStringLiteral("Наценка, руб."),
+                                QStringLiteral("Цена продажи одного блюда, руб."),
+                                QStringLiteral("Выход одного блюда, г")};
+
+QTableWidgetItem* figure(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+} // namespace
+
+CostingCardWindow::CostingCardWindow(const costing::CardStore& store, QChar decimal,
+                                     QWidget* parent)
+    : QWidget(parent, Qt::Window), store_(store), decimal_(decimal) {
+    setObjectName(QStringLiteral("CostingCardWindow"));
+    setWindowTitle(QStringLiteral("Калькуляционная карточка"));
+    resize(900, 520);
+    auto* layout = new QVBoxLayout(this);
+    heading_ = new QLabel(this);
+    heading_->setObjectName(QStringLiteral("CostingHeading"));
+    heading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(heading_);
+    grid_ = new QTableWidget(this);
+    grid_->setObjectName(QStringLiteral("CostingGrid"));
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->verticalHeader()->hide();
+    layout->addWidget(grid_, 1);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("CostingStatus"));
+    status_->setWordWrap(true);
+    layout->addWidget(status_);
+
+    auto* buttons = new QHBoxLayout;
+    layout->addLayout(buttons);
+    approve_ = new QPushButton(QStringLiteral("&Утвердить"), this);
+    approve_->setObjectName(QStringLiteral("CostingApproveButton"));
+    approve_->setToolTip(QStringLiteral("Сохранить текущую калькуляцию под следующим номером "
+                                        "с сегодняшней датой"));
+    connect(approve_, &QPushButton::clicked, this, [this] { approve(); });
+    buttons->addWidget(approve_);
+    auto* dishCard = new QPushButton(QStringLiteral("&Карточка блюда..."), this);
+    dishCard->setObjectName(QStringLiteral("CostingDishButton"));
+    connect(dishCard, &QPushButton::clicked, this, [this] { editDishCard(); });
+    buttons->addWidget(dishCard);
+    auto* update = new QPushButton(QStringLiteral("&Обновить"), this);
+    update->setObjectName(QStringLiteral("CostingUpdateButton"));
+    connect(update, &QPushButton::clicked, this, [this] { recompute(); });
+    buttons->addWidget(update);
+    buttons->addStretch(1);
+    auto* close = new QPushButton(QStringLiteral("&Закрыть"), this);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    buttons->addWidget(close);
+}
+
+void CostingCardWindow::showDish(const QString& dish) {
+    dish_ = dish;
+    recompute();
+}
+
+// Read anew whenever the cook comes back to it: changes made in the main
+// window show.
+void CostingCardWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !dish_.isEmpty() &&
+        !QApplication::activeModalWidget())
+        recompute();
+    QWidget::changeEvent(event);
+}
+
+void CostingCardWindow::setDecimal(QChar decimal) {
+    decimal_ = decimal;
+    fill();
+}
+
+void CostingCardWindow::recompute() {
+    current_.reset();
+    currentIsNew_ = false;
+    reason_.clear();
+    QList<costing::Figures> calculations;
+    QString number;
+    if (dish_.isEmpty())
+        reason_ = QStringLiteral("Нет текущего блюда: выберите блюдо в главном окне");
+    else {
+        // Said in the window, not in a box: this runs whenever the window
+        // is activated.
+        try {
+            store_.open();
+            calculations = store_.approved(dish_);
+            number = store_.dishCard(dish_).number;
+            current_ = store_.current(dish_, costing::loadRequisites().defaultMarkup);
+        } catch (const std::exception& e) {
+            reason_ = errors::messageOf(e);
+        }
+    }
+    if (current_) {
+        currentIsNew_ =
+            calculations.isEmpty() || !costing::sameFigures(*current_, calculations.last());
+        if (currentIsNew_)
+            calculations.append(*current_);
+        else
+            reason_ = QStringLiteral("Текущая калькуляция совпадает с утверждённой № %1: "
+                                     "утверждать нечего")
+                          .arg(calculations.last().calculation.number);
+    }
+    card_ = costing::makeCard(dish_, number, calculations);
+    fill();
+}
+
+void CostingCardWindow::fill() {
+    heading_->setText(dish_.isEmpty()
+                          ? QString()
+                          : QStringLiteral("Блюдо: %1%2")
+                                .arg(dish_, card_.collectionNumber.isEmpty()
+                                                ? QString()
+                                                : QStringLiteral(", № по сборнику рецептур: ") +
+                                                      card_.collectionNumber));
+    const auto money = [this](costing::Ticks t) { return estimate::formatMoney(t, 0, decimal_); };
+    const auto norm = [this](double n) {
+        return QString::number(n, 'f', 3).replace(u'.', decimal_);
+    };
+
+    const int columns = int(card_.calculations.size());
+    const int lines = int(card_.lines.size());
+    grid_->clear();
+    grid_->clearSpans();
+    grid_->setColumnCount(firstFigure + 3 * columns);
+    grid_->setRowCount(lines + int(summaryTitles.size()));
+    QStringList headers{QStringLiteral("Продукт"), QStringLiteral("Ед. изм.")};
+    for (const costing::Calculation& c : card_.calculations) {
+        const QString title = c.number > 0 ? QStringLiteral("№ %1 от %2")
+                                                 .arg(c.number)
+                                                 .arg(c.date.toString(QStringLiteral("dd.MM.yyyy")))
+                                           : QStringLiteral("Текущая (не утверждена)");
+        headers << title + QStringLiteral("\nнорма на 100 блюд") << QStringLiteral("\nцена, руб.")
+                << QStringLiteral("\nсумма, руб.");
+    }
+    grid_->setHorizontalHeaderLabels(headers);
+    for (int r = 0; r < lines; ++r) {
+        grid_->setItem(r, 0, new QTableWidgetItem(card_.lines[r].product));
+        grid_->setItem(r, 1, new QTableWidgetItem(card_.lines[r].unit));
+        for (int c = 0; c < columns; ++c) {
+            const std::optional<costing::Entry>& e = card_.calculations[c].entries.value(r);
+            if (!e)
+                continue;
+            const int col = firstFigure + 3 * c;
+            grid_->setItem(r, col, figure(norm(e->norm)));
+            grid_->setItem(r, col + 1, figure(money(e->price)));
+            grid_->setItem(r, col + 2, figure(money(e->sum)));
+        }
+    }
+    for (int s = 0; s < summaryTitles.size(); ++s) {
+        const int r = lines + s;
+        grid_->setSpan(r, 0, 1, firstFigure);
+        auto* title = new QTableWidgetItem(summaryTitles[s]);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        grid_->setItem(r, 0, title);
+        for (int c = 0; c < columns; ++c) {
+            const costing::Calculation& k = card_.calculations[c];
+            const int col = firstFigure + 3 * c;
+            grid_->setSpan(r, col, 1, 3);
+            QString text;
+            switch (s) {
+            case 0:
+                text = money(k.setCost);
+                break;
+            case 1:
+                text = costing::markupText(k.markupPercent, decimal_);
+                break;
+            case 2:
+                text = money(k.markup);
+                break;
+            case 3:
+                text = money(k.salePrice);
+                break;
+            default:
+                text = k.yieldGrams ? QString::number(*k.yieldGrams) : QStringLiteral("—");
+            }
+            grid_->setItem(r, col, figure(text));
+        }
+    }
+    grid_->resizeColumnsToContents();
+    grid_->horizontalHeader()->setStretchLastSection(false);
+    status_->setText(reason_);
+    approve_->setEnabled(canApprove());
+}
+
+bool CostingCardWindow::approve() {
+    return guarded([this] {
+        recompute(); // the figures as they stand now
+        if (!canApprove())
+            throw DatabaseError(DatabaseError::Kind::General,
+                                reason_.isEmpty() ? QStringLiteral("Утверждать нечего") : reason_);
+        const int number = store_.approve(dish_, *current_);
+        recompute();
+        status_->setText(QStringLiteral("Калькуляция № %1 утверждена").arg(number));
+    });
+}
+
+void CostingCardWindow::editDishCard() {
+    if (dish_.isEmpty()) {
+        showErrorBox(QStringLiteral("Нет текущего блюда: выберите блюдо в главном окне"));
+        return;
+    }
+    guarded([this] {
+        store_.open();
+        auto* dialog = new DishCardDialog(store_, dish_, costing::loadRequisites().defaultMarkup,
+                                          decimal_, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &DishCardDialog::stored, this, [this] { recompute(); });
+        dialog->open();
+    });
+}

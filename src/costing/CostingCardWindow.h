@@ -1,0 +1,57 @@
+#pragma once
+
+#include "costing/CardStore.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// The costing card of a dish: its approved calculations side by side (the
+// newest six, the newest last), each a column of norm, price and sum over
+// the product lines, with the current calculation last where it differs
+// from the newest approved; under them the set cost for 100 dishes, the
+// markup, the sale price of one dish and the yield. «Утвердить» stores the
+// current calculation as the next one.
+class CostingCardWindow : public QWidget {
+    Q_OBJECT
+public:
+    CostingCardWindow(const costing::CardStore& store, QChar decimal, QWidget* parent);
+
+    // Shows the dish's card, read anew.
+    void showDish(const QString& dish);
+    const QString& dish() const { return dish_; }
+    // Reads the card anew: the approved calculations and today's figures.
+    void recompute();
+    // The card as shown, for paper.
+    const costing::Card& card() const { return card_; }
+    // Whether the current calculation is new (it can be approved); else why not.
+    bool canApprove() const { return current_.has_value() && currentIsNew_; }
+    const QString& reason() const { return reason_; }
+
+    // Stores the current calculation as the next one; false after the error
+    // box said why not.
+    bool approve();
+    // The dish's card dialog, open beside the window.
+    void editDishCard();
+    void setDecimal(QChar decimal);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fill();
+
+    costing::CardStore store_;
+    QChar decimal_;
+    QString dish_;
+    costing::Card card_;
+    std::optional<costing::Figures> current_;
+    bool currentIsNew_ = false;
+    QString reason_; // why there is no calculation to approve
+    QLabel* heading_;
+    QTableWidget* grid_;
+    QLabel* status_;
+    QPushButton* approve_;
+};

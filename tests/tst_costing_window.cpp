@@ -1,0 +1,317 @@
+// The costing card's window over the tables: approving calculations, which
+// stay as approved across a restart and a price change, follow their dish's
+// rename and delete; the dish's card and what it refuses.
+#include "CopySamples.h"
+#include "GuiHelpers.h"
+#include "costing/CostingCardWindow.h"
+#include "costing/Figures.h"
+#include "costing/Requisites.h"
+#include "transfer/TableCopy.h"
+
+#include <QLineEdit>
+#include <QTableWidget>
+
+using namespace gui;
+
+namespace {
+
+// ticks of price x quantity x 100 / portions, to the kopeck halves up,
+// worked out here in exact integers from kopecks and thousandths.
+qint64 lineSum(qint64 kopecks, qint64 milli, qint64 portions) {
+    const qint64 a = kopecks * milli, b = 10 * portions;
+    return (2 * a + b) / (2 * b) * 100;
+}
+
+} // namespace
+
+class TestCostingWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Window> w;
+
+    TMainForm& f() { return *w->form; }
+
+    // Борщ: 4 portions of 0,5 kg of beet at 12,35 and 0,3 kg of potato at 20,05.
+    void fill() {
+        addProduct(f(), "Свёкла", "кг", 12.35);
+        addProduct(f(), "Картофель", "кг", 20.05);
+        addProduct(f(), "Соль", "г", 0.02);
+        addDish(f(), "Борщ", 4, "первое");
+        addIngredient(f(), "Борщ", "Свёкла", 0.5);
+        addIngredient(f(), "Борщ", "Картофель", 0.3);
+        addDish(f(), "Пустое", 2, "второе");
+        addDish(f(), "Ничьё", 0, "второе");
+        addIngredient(f(), "Ничьё", "Соль", 3);
+        addDish(f(), "Чужое", 2, "второе");
+        addIngredient(f(), "Чужое", "Шафран", 1);
+        current("Борщ");
+    }
+
+    void current(const QString& dish) { QVERIFY(f().DishesTbl.locate("Name", Value(dish), false)); }
+
+    // The card of the current dish, opened with the menu's keys.
+    CostingCardWindow* open() {
+        w->activate();
+        w->grid("DBGrid2")->setFocus();
+        key(Qt::Key_K, Qt::ControlModifier);
+        auto* card = f().findChild<CostingCardWindow*>("CostingCardWindow");
+        if (!card || !QTest::qWaitForWindowExposed(card))
+            return nullptr;
+        return card;
+    }
+
+    QPushButton* approveButton(CostingCardWindow* card) {
+        return card->findChild<QPushButton*>("CostingApproveButton");
+    }
+
+    QStringList stored(Table& t) { return t.isOpen() ? column(t, "Dish") : QStringList(); }
+
+private slots:
+    void initTestCase() { titleApplication(); }
+    void init() {
+        w = std::make_unique<Window>();
+        fill();
+    }
+    void cleanup() { w.reset(); }
+
+    // Approved, the card keeps N 1 across a restart; a price change makes
+    // N 2 while N 1 keeps its figures.
+    void approvesAcrossRestartAndPriceChange() {
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        QCOMPARE(card->card().calculations.size(), 1);
+        QCOMPARE(card->card().calculations.at(0).number, 0); // not approved yet
+        QVERIFY(approveButton(card)->isEnabled());
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        QCOMPARE(card->card().calculations.size(), 1);
+        const costing::Calculation n1 = card->card().calculations.at(0);
+        QCOMPARE(n1.number, 1);
+        QCOMPARE(n1.date, QDate::currentDate());
+        const qint64 beet = lineSum(1235, 500, 4), potato = lineSum(2005, 300, 4);
+        QCOMPARE(n1.entries.at(0)->sum, beet);
+        QCOMPARE(n1.entries.at(1)->sum, potato);
+        QCOMPARE(n1.setCost, beet + potato);
+        QVERIFY(!approveButton(card)->isEnabled()); // nothing new
+        QVERIFY(!card->reason().isEmpty());
+
+        card->close();
+        w->reopen();
+        current("Борщ");
+        card = open();
+        QVERIFY(card);
+        QCOMPARE(card->card().calculations.size(), 1);
+        QCOMPARE(card->card().calculations.at(0).number, 1);
+        QCOMPARE(card->card().calculations.at(0).setCost, beet + potato);
+        QVERIFY(!approveButton(card)->isEnabled());
+        card->close();
+
+        QVERIFY(f().ProductsTbl.locate("Name", Value("Свёкла"), false));
+        f().ProductsTbl.edit();
+        f().ProductsTbl.fieldByName("Price").setValue(Value(13.45));
+        f().ProductsTbl.post();
+        current("Борщ");
+        card = open();
+        QVERIFY(card);
+        QCOMPARE(card->card().calculations.size(), 2); // N 1 and the current one
+        QVERIFY(approveButton(card)->isEnabled());
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        const costing::Card after = card->card();
+        QCOMPARE(after.calculations.size(), 2);
+        QCOMPARE(after.calculations.at(0).number, 1);
+        QCOMPARE(after.calculations.at(0).entries.at(0)->price, 123500);
+        QCOMPARE(after.calculations.at(0).setCost, beet + potato);
+        QCOMPARE(after.calculations.at(1).number, 2);
+        QCOMPARE(after.calculations.at(1).entries.at(0)->price, 134500);
+        QCOMPARE(after.calculations.at(1).setCost, lineSum(1345, 500, 4) + potato);
+        // The grid shows both columns: two header groups after product and unit.
+        auto* grid = card->findChild<QTableWidget*>("CostingGrid");
+        QCOMPARE(grid->columnCount(), 2 + 3 * 2);
+        QVERIFY(grid->horizontalHeaderItem(2)->text().contains(
+            "№ 1 от " + QDate::currentDate().toString("dd.MM.yyyy")));
+    }
+
+    // A calculation whose lines cannot be stored is not stored either: the
+    // header and the lines go in one transaction.
+    void approvalWholeOrNothing() {
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        const QString dir = f().tablesDir();
+        if (onServer())
+            QVERIFY(sqlOnServer("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$ BEGIN RAISE EXCEPTION 'refused'; END $$; "
+                                "CREATE TRIGGER refuse BEFORE INSERT ON \"CalculationLines\" "
+                                "FOR EACH ROW EXECUTE FUNCTION refuse()"));
+        else
+            QVERIFY(sqlOn(dir + "/CalculationLines.db",
+                          "CREATE TRIGGER refuse BEFORE INSERT ON CalculationLines BEGIN "
+                          "SELECT RAISE(ABORT, 'refused'); END"));
+        BoxAnswerer box("OK");
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        QTRY_COMPARE(box.count(), 1);
+        QVERIFY(stored(f().tables().CalculationsTbl).isEmpty());
+        QVERIFY(stored(f().tables().CalculationLinesTbl).isEmpty());
+        QCOMPARE(card->card().calculations.size(), 1);
+        QCOMPARE(card->card().calculations.at(0).number, 0);
+        QVERIFY(approveButton(card)->isEnabled());
+        card->close();
+        w->reopen();
+        QVERIFY(stored(f().tables().CalculationsTbl).isEmpty());
+    }
+
+    // The card follows its dish's rename; a delete takes it away.
+    void followsRenameAndDelete() {
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        card->close();
+        RecipeTables& t = f().tables();
+        QCOMPARE(stored(t.CalculationsTbl), QStringList{"Борщ"});
+        QCOMPARE(stored(t.CalculationLinesTbl), QStringList({"Борщ", "Борщ"}));
+
+        current("Борщ");
+        f().DishesTbl.edit();
+        f().DishesTbl.fieldByName("Name").setValue(Value("Борщ красный"));
+        f().DishesTbl.post();
+        QCOMPARE(stored(t.CalculationsTbl), QStringList{"Борщ красный"});
+        QCOMPARE(stored(t.CalculationLinesTbl), QStringList({"Борщ красный", "Борщ красный"}));
+        card = open();
+        QVERIFY(card);
+        QCOMPARE(card->dish(), QString("Борщ красный"));
+        QCOMPARE(card->card().calculations.at(0).number, 1);
+        card->close();
+
+        current("Борщ красный");
+        f().DishesTbl.remove();
+        QVERIFY(stored(t.CalculationsTbl).isEmpty());
+        QVERIFY(stored(t.CalculationLinesTbl).isEmpty());
+        // and after a restart too
+        w->reopen();
+        QVERIFY(stored(f().tables().CalculationsTbl).isEmpty());
+    }
+
+    // A copy of the tables into another folder carries the cards: the
+    // approved calculation, its lines and the dish's card, row for row.
+    void copiedWithTheTables() {
+        if (onServer())
+            QSKIP("the copy between folders of table files");
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        card->close();
+        costing::CardStore store(f().tables().costingTables(), f().DishesTbl, f().RecipesTbl,
+                                 f().ProductsTbl);
+        store.storeDishCard("Борщ", {15.0, 300, "101"});
+        const copysamples::Place here{&fileEngine(), f().tablesDir()};
+        const copysamples::Dump source = copysamples::dump(here);
+        for (int i = 4; i < transfer::TableSet::size; ++i)
+            QVERIFY(!source.at(size_t(i)).isEmpty());
+        QTemporaryDir other;
+        const auto counts = transfer::copyTables(here, {&fileEngine(), other.path()});
+        QCOMPARE(qsizetype(counts.size()), qsizetype(transfer::TableSet::size));
+        QCOMPARE(copysamples::dump({&fileEngine(), other.path()}), source);
+    }
+
+    // Dishes the card cannot be drawn up for: the reason shown, nothing to approve.
+    void refusedDishes_data() {
+        QTest::addColumn<QString>("dish");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no rows") << "Пустое"
+                                 << "нет строк ингредиентов";
+        QTest::newRow("no portions") << "Ничьё"
+                                     << "число порций 0";
+        QTest::newRow("product missing")
+            << "Чужое"
+            << "Нет данных о необходимом продукте: Шафран"; // the estimate's words
+    }
+    void refusedDishes() {
+        QFETCH(QString, dish);
+        QFETCH(QString, reason);
+        current(dish);
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        QVERIFY2(card->reason().contains(reason), qPrintable(card->reason()));
+        QCOMPARE(card->findChild<QLabel*>("CostingStatus")->text(), card->reason());
+        QVERIFY(!approveButton(card)->isEnabled());
+        QVERIFY(card->card().calculations.isEmpty());
+        // Asked all the same, it says why and stores nothing.
+        BoxAnswerer box("OK");
+        QVERIFY(!card->approve());
+        QCOMPARE(box.count(), 1);
+        QVERIFY2(box.texts.at(0).contains(reason), qPrintable(box.texts.at(0)));
+        QVERIFY(stored(f().tables().CalculationsTbl).isEmpty());
+        QVERIFY(stored(f().tables().CalculationLinesTbl).isEmpty());
+    }
+
+    // The dish's card: a figure that is not one is refused in the error box,
+    // the dialog stays open, nothing is stored; a good one is stored and the
+    // card's current calculation takes it.
+    void dishCard_data() {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QString>("yield");
+        QTest::addColumn<QString>("reason"); // empty: taken
+        QTest::newRow("markup -1") << "-1"
+                                   << ""
+                                   << "от 0 до 1000";
+        QTest::newRow("markup 1000,01") << "1000,01"
+                                        << ""
+                                        << "от 0 до 1000";
+        QTest::newRow("yield 12,5") << "10"
+                                    << "12,5"
+                                    << "целым числом граммов";
+        QTest::newRow("yield абв") << "10"
+                                   << "абв"
+                                   << "целым числом граммов";
+        QTest::newRow("yield negative") << "10"
+                                        << "-250"
+                                        << "больше нуля";
+        QTest::newRow("taken") << "12,5"
+                               << "250"
+                               << "";
+    }
+    void dishCard() {
+        QFETCH(QString, markup);
+        QFETCH(QString, yield);
+        QFETCH(QString, reason);
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        QTest::mouseClick(card->findChild<QPushButton*>("CostingDishButton"), Qt::LeftButton);
+        auto* dialog = card->findChild<QDialog*>("DishCardDialog");
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto* markupEdit = dialog->findChild<QLineEdit*>("CostingMarkup");
+        auto* yieldEdit = dialog->findChild<QLineEdit*>("CostingYield");
+        auto* numberEdit = dialog->findChild<QLineEdit*>("CostingNumber");
+        for (auto [edit, text] : {std::pair{markupEdit, markup}, std::pair{yieldEdit, yield},
+                                  std::pair{numberEdit, QString("312")}}) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTRY_COMPARE(focused(), edit);
+            typeText(text);
+        }
+        BoxAnswerer box("OK");
+        QTest::keyClick(numberEdit, Qt::Key_Return);
+        Table& cards = f().tables().CostingTbl;
+        if (!reason.isEmpty()) {
+            QTRY_COMPARE(box.count(), 1);
+            QVERIFY2(box.texts.at(0).contains(reason), qPrintable(box.texts.at(0)));
+            QVERIFY(dialog->isVisible());
+            QVERIFY(stored(cards).isEmpty());
+            QCOMPARE(card->card().calculations.at(0).markupPercent,
+                     costing::loadRequisites().defaultMarkup);
+            dialog->reject();
+            return;
+        }
+        QTRY_VERIFY(!card->findChild<QDialog*>("DishCardDialog"));
+        QCOMPARE(box.count(), 0);
+        QCOMPARE(stored(cards), QStringList{"Борщ"});
+        const costing::Calculation& c = card->card().calculations.at(0);
+        QCOMPARE(c.markupPercent, 12.5);
+        QCOMPARE(c.yieldGrams, std::optional<int>(250));
+        QCOMPARE(c.markup, costing::divideHalfUp(c.setCost * 125, 1000 * 100) * 100);
+        QCOMPARE(card->card().collectionNumber, QString("312"));
+    }
+};
+
+QTEST_MAIN(TestCostingWindow)
+#include "tst_costing_window.moc"
