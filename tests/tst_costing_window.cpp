@@ -2,12 +2,15 @@
 // stay as approved across a restart and a price change, follow their dish's
 // rename and delete; the dish's card and what it refuses.
 #include "CopySamples.h"
+#include "ExportHelpers.h"
 #include "GuiHelpers.h"
 #include "costing/CostingCardWindow.h"
 #include "costing/Figures.h"
 #include "costing/Requisites.h"
 #include "transfer/TableCopy.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -128,6 +131,48 @@ private slots:
         QCOMPARE(grid->columnCount(), 2 + 3 * 2);
         QVERIFY(grid->horizontalHeaderItem(2)->text().contains(
             "№ 1 от " + QDate::currentDate().toString("dd.MM.yyyy")));
+    }
+
+    // «PDF...» and «CSV...» write the card as the window shows it, through the
+    // save dialog: the approved N 1 with its sale price, and the dish.
+    void savedFromTheWindow_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("pdf") << "CostingPdfButton"
+                             << ".pdf";
+        QTest::newRow("csv") << "CostingCsvButton"
+                             << ".csv";
+    }
+    void savedFromTheWindow() {
+        QFETCH(QString, button);
+        QFETCH(QString, suffix);
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        const costing::Calculation n1 = card->card().calculations.at(0);
+        QCOMPARE(n1.number, 1);
+        QTemporaryDir out;
+        const QString path = out.filePath("card" + suffix);
+        WhenModal<QFileDialog> save([&](QFileDialog* dialog) {
+            dialog->selectFile(path);
+            click(dialog->findChild<QDialogButtonBox*>("buttonBox")->buttons().first());
+        });
+        click(card->findChild<QPushButton*>(button));
+        QTRY_VERIFY(save.seen);
+        QTRY_VERIFY(QFileInfo::exists(path));
+        QString text;
+        if (suffix == ".pdf") {
+            text = exported::pdfText(path);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            text = QString::fromUtf8(file.readAll());
+        }
+        const QChar decimal = f().decimalSeparator();
+        QVERIFY2(text.contains("Борщ"), qPrintable(text));
+        QVERIFY2(text.contains(QDate::currentDate().toString("dd.MM.yyyy")), qPrintable(text));
+        QVERIFY2(text.contains(exported::kopecks(n1.salePrice, decimal)), qPrintable(text));
+        QVERIFY2(text.contains(exported::kopecks(n1.setCost, decimal)), qPrintable(text));
     }
 
     // A calculation whose lines cannot be stored is not stored either: the

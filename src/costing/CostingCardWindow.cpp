@@ -1,5 +1,7 @@
 #include "costing/CostingCardWindow.h"
 
+#include "cardpaper/CostingOut.h"
+
 #include "boxes/ErrorBox.h"
 #include "costing/DishCardDialog.h"
 #include "costing/DishCardText.h"
@@ -69,6 +71,24 @@ CostingCardWindow::CostingCardWindow(const costing::CardStore& store, QChar deci
     connect(update, &QPushButton::clicked, this, [this] { recompute(); });
     buttons->addWidget(update);
     buttons->addStretch(1);
+    // The card on paper, as it stands in the window.
+    auto paper = [this, buttons](const char* name, const QString& text, const QString& tip,
+                                 auto&& out) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setToolTip(tip);
+        connect(button, &QPushButton::clicked, this, [this, out] { out(this, card_); });
+        buttons->addWidget(button);
+    };
+    paper("CostingPreviewButton", QStringLiteral("&Печать..."),
+          QStringLiteral("Карточка по форме ОП-1 в окне предварительного просмотра"),
+          [](QWidget* parent, const costing::Card& card) { cardpaper::previewCard(parent, card); });
+    paper("CostingPdfButton", QStringLiteral("P&DF..."),
+          QStringLiteral("Сохранить карточку по форме ОП-1 в PDF"),
+          [](QWidget* parent, const costing::Card& card) { cardpaper::saveCardPdf(parent, card); });
+    paper("CostingCsvButton", QStringLiteral("CS&V..."),
+          QStringLiteral("Сохранить карточку в CSV для таблиц"),
+          [](QWidget* parent, const costing::Card& card) { cardpaper::saveCardCsv(parent, card); });
     auto* close = new QPushButton(QStringLiteral("&Закрыть"), this);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     buttons->addWidget(close);
