@@ -21,6 +21,7 @@
 #include "ServerStart.h"
 #include "StartBench.h"
 #include "ViewBench.h"
+#include "costing/CostingCardWindow.h"
 #include "dishmenu/DishMenuWindow.h"
 
 #include <QAbstractItemView>
@@ -244,6 +245,34 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size, bool floo
     if (floors && menuWindow.result().items.size() !=
                       size_t(menuFloor->shoppingList(menuDishes, 10, nullptr).size() - 2))
         qFatal("the menu's list and the floor's differ");
+
+    // The costing card of one of those dishes (50 rows), drawn up and shown
+    // by the card's window; the floor reads the same rows and products with
+    // plain statements and shows their list in a text box.
+    // What the rows before left in edit is dropped, and the dishes added
+    // beside the form are read.
+    for (Table* t : {&form.ProductsTbl, &form.DishesTbl, &form.RecipesTbl}) {
+        t->cancel();
+        t->refresh();
+    }
+    locate(form.DishesTbl, menuDishes.at(0));
+    CostingCardWindow* card = form.openCostingCard();
+    if (!card || card->card().lines.size() != 50)
+        qFatal("the costing card of a 50-row dish is not drawn up");
+    rows << Result{"costing card (50 rows), to the paint",
+                   measure::timeMs(reps,
+                                   [&](int i) {
+                                       card->showDish(menuDishes.at(i % menuDishes.size()));
+                                       QApplication::processEvents();
+                                   }),
+                   floorOnly(floors, [&] {
+                       return measure::timeMs(reps, [&](int i) {
+                           menuFloor->shoppingList({menuDishes.at(i % menuDishes.size())}, 10,
+                                                   &listBox);
+                           QApplication::processEvents();
+                       });
+                   })};
+    card->close();
     // The stock grid below holds every product at once: the peak memory is
     // taken before it.
     const double peak = measure::peakMiB();
