@@ -440,6 +440,26 @@ private slots:
     }
 
     // A role that may not create tables, in a database without them.
+    // Tables a newer program made are not opened: the version record says so,
+    // and nothing is written to them.
+    void newerTablesRefused() {
+        {
+            const auto engine = connectServer(db_->conninfo());
+            addProduct(*table(*engine, "Products"), "Мука");
+        }
+        const auto admin = servertest::connect(db_->conninfo());
+        servertest::run(admin.get(), "UPDATE recipes_schema SET version = version + 1");
+        const auto engine = connectServer(db_->conninfo());
+        try {
+            table(*engine, "Products");
+            QFAIL("opened");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.kind(), DatabaseError::Kind::Damaged);
+            QVERIFY2(e.message().contains("более новой версией"), qPrintable(e.message()));
+        }
+        QCOMPARE(one("SELECT count(*) FROM \"Products\""), QString("1"));
+    }
+
     void noRightToCreate() {
         const auto admin = servertest::connect(db_->conninfo());
         const QString role = "cook_" + db_->name();

@@ -174,7 +174,7 @@ void create(PgSession& session, const QString& table, const std::vector<FieldDef
 
 TableSchema read(PgSession& session, const QString& table) {
     // A role given only the tables themselves reads them without the record.
-    if (exists(session, QStringLiteral("recipes_schema")) &&
+    if (!session.versionChecked() && exists(session, QStringLiteral("recipes_schema")) &&
         pg::text(
             session.exec(QStringLiteral("SELECT has_table_privilege('recipes_schema', 'SELECT')"))
                 .get(),
@@ -186,6 +186,7 @@ TableSchema read(PgSession& session, const QString& table) {
                                 QStringLiteral("Таблицы на сервере сделаны более новой версией "
                                                "программы (форма %1); обновите программу")
                                     .arg(found));
+        session.setVersionChecked();
     }
     const pg::Result r = session.exec(
         QStringLiteral(

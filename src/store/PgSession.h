@@ -44,6 +44,11 @@ public:
     void rollback() noexcept;
     bool inTransaction() const { return depth_ > 0; }
 
+    // Whether the tables' version record was found no newer than this
+    // program's: checked at the first open of a session, not at every one.
+    bool versionChecked() const { return versionChecked_; }
+    void setVersionChecked() { versionChecked_ = true; }
+
     // Stores told of changes by others (their table's notices), and after a reconnection.
     void add(PgRowStore* store);
     void remove(PgRowStore* store);
@@ -81,6 +86,7 @@ private:
     int depth_ = 0;
     // What the transaction has to tell the server before its next statement.
     QStringList queued_;
+    bool versionChecked_ = false;
     bool sent_ = false;   // something of the outermost transaction reached the server
     bool broken_ = false; // lost inside a transaction: it fails until it ends
     bool scheduled_ = false;
