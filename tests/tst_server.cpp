@@ -71,6 +71,10 @@ private slots:
         QVERIFY(engine->whereabouts().contains("пользователь tester"));
         QVERIFY(engine->version().startsWith("PostgreSQL 15."));
         QVERIFY(!engine->oneCopyAtATime());
+        // The administrator tells the program's sessions apart from others'.
+        QCOMPARE(one("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                     "AND application_name = 'recipes'"),
+                 QString("1"));
     }
 
     void connectionRefused_data() {

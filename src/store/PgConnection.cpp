@@ -87,24 +87,32 @@ void checkSyntax(const QByteArray& conninfo) {
     throw DatabaseError(QStringLiteral("Строка подключения к серверу не разобрана: %1").arg(why));
 }
 
+// The server's notices ("already exists, skipping") are not for the cook;
+// its warnings go to the program's log.
+void passWarnings(void*, const PGresult* notice) {
+    const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity && qstrcmp(severity, "WARNING") == 0)
+        qWarning("%s", PQresultErrorMessage(notice));
+}
+
 PGconn* connectVerbose(const QByteArray& conninfo) {
     checkSyntax(conninfo);
     // Waits of its own, unless the string names others: for a reconnection
     // (PQreset), and for a network that stopped answering (sent data not
     // acknowledged, a silent peer), so that a lost server is noticed in
     // seconds rather than when the system gives up.
-    const char* const keywords[] = {"connect_timeout",
-                                    "tcp_user_timeout",
-                                    "keepalives_idle",
-                                    "keepalives_interval",
-                                    "keepalives_count",
-                                    "dbname",
-                                    nullptr};
-    const char* const values[] = {"10", "15000", "30", "10", "3", conninfo.constData(), nullptr};
+    // The program names itself to the server (pg_stat_activity), unless the
+    // string names it otherwise.
+    const char* const keywords[] = {
+        "connect_timeout",  "tcp_user_timeout",          "keepalives_idle", "keepalives_interval",
+        "keepalives_count", "fallback_application_name", "dbname",          nullptr};
+    const char* const values[] = {"10",   "15000", "30", "10", "3", "recipes", conninfo.constData(),
+                                  nullptr};
     PGconn* conn = PQconnectStartParams(keywords, values, 1);
     if (!conn)
         throw DatabaseError(Kind::General, QStringLiteral("Недостаточно памяти для подключения"));
     PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    PQsetNoticeReceiver(conn, &passWarnings, nullptr);
     const QDeadlineTimer deadline(connectTimeoutMs);
     PostgresPollingStatusType status = PGRES_POLLING_WRITING;
     while (PQstatus(conn) != CONNECTION_BAD && status != PGRES_POLLING_OK &&
