@@ -342,7 +342,8 @@ private slots:
         QVERIFY2(report.contains("Яйцо"), qPrintable(report));
         QCOMPARE(report, freshReport(database->conninfo(), "Суп"));
         const QString told = box.texts.at(1);
-        QVERIFY2(told.startsWith("DishesTbl: Строку удалили на другом рабочем месте") &&
+        QVERIFY2(told.startsWith("DishesTbl: Строку изменили или удалили") &&
+                     told.contains("её удалили на другом рабочем месте") &&
                      told.contains("не сохранено"),
                  qPrintable(told));
     }

@@ -228,14 +228,13 @@ DatabaseError Table::afterConflict(const DatabaseError& error, RowId row) {
     const RowId after = rows_.hasCurrent() ? rows_.currentId() : none;
     DatabaseError raised = error;
     if (row != 0 && rows_.indexOf(row) < 0 && rowGone(row))
-        raised = DatabaseError(DatabaseError::Kind::Conflict,
-                               engine_->oneCopyAtATime()
-                                   ? QStringLiteral("Строку удалила другая программа после того, "
-                                                    "как она была прочитана; изменение не "
-                                                    "сохранено")
-                                   : QStringLiteral("Строку удалили на другом рабочем месте после "
-                                                    "того, как она была прочитана; изменение не "
-                                                    "сохранено"));
+        raised = DatabaseError(
+            DatabaseError::Kind::Conflict,
+            QStringLiteral("Строку изменили или удалили после того, как она была прочитана: её "
+                           "%1; изменение не сохранено")
+                .arg(engine_->oneCopyAtATime()
+                         ? QStringLiteral("удалила другая программа")
+                         : QStringLiteral("удалили на другом рабочем месте")));
     if (inserting || before != after) {
         try {
             fire(AfterScroll);
