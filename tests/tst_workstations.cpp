@@ -7,6 +7,7 @@
 #include "store/ServerEngine.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -60,6 +61,29 @@ double storedPrice(const QString& conninfo, const QString& product) {
     return t.fieldByName("Price").asDouble();
 }
 
+// Every stored ingredient row as "Dish/Product/Count", read by a connection of its own.
+QStringList storedIngredients(const QString& conninfo) {
+    const std::unique_ptr<TableEngine> engine = connectServer(conninfo);
+    Table t("Check");
+    t.setTablePath("Recipes");
+    t.setEngine(*engine);
+    t.open();
+    QStringList out;
+    for (; !t.eof(); t.next())
+        out << t.fieldByName("Dish").asString() + "/" + t.fieldByName("Product").asString() + "/" +
+                   QString::number(t.fieldByName("Count").asDouble());
+    return out;
+}
+
+// The estimate of a dish as a window opened afresh on the database makes it.
+QString freshReport(const QString& conninfo, const QString& dish) {
+    Workstation fresh(conninfo);
+    if (!fresh.form->DishesTbl.locate("Name", dish, false))
+        return QStringLiteral("<no dish %1>").arg(dish);
+    QTest::mouseClick(fresh.form->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    return fresh.form->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+}
+
 } // namespace
 
 class TestWorkstations : public QObject {
@@ -73,6 +97,37 @@ private slots:
 
     // Both windows over a fresh database; the first made the tables and
     // holds Мука, Яйцо and the dishes Блины and Суп, which the second shows.
+    // A new ingredient row of the first dish (Блины) begun on `w`, its
+    // product picked and its count typed, left pending.
+    static void beginIngredient(Workstation& w, int product, const QString& count) {
+        w.page(1);
+        w.activate();
+        clickCell(w.grid("DBGrid2"), 0, 0);
+        QCOMPARE(w.form->DishesTbl.fieldByName("Name").asString(), QString("Блины"));
+        DBGrid* lines = w.grid("DBGrid3");
+        clickCell(lines, 0, 0);
+        key(Qt::Key_Down); // past the last row: a new one
+        QCOMPARE(w.form->RecipesTbl.state(), Table::State::Insert);
+        pickItem(w.form->findChild<QComboBox*>("DBLookupComboBox1"), product);
+        clickCell(lines, 1, 1);
+        typeText(QString(count).replace('.', w.form->decimalSeparator()));
+        key(Qt::Key_Return);
+        QCOMPARE(w.form->RecipesTbl.state(), Table::State::Insert);
+    }
+
+    // The first dish (Блины) deleted on `w` with Ctrl+Delete, the question
+    // answered by `box`.
+    static void deleteFirstDish(Workstation& w, BoxAnswerer& box) {
+        w.page(1);
+        w.activate();
+        clickCell(w.grid("DBGrid2"), 0, 0);
+        QCOMPARE(w.form->DishesTbl.fieldByName("Name").asString(), QString("Блины"));
+        const int before = box.count();
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        QTRY_COMPARE(box.count(), before + 1);
+        QVERIFY(!column(w.form->DishesTbl, "Name").contains("Блины"));
+    }
+
     void init() {
         if (const QString missing = servertest::missingServer(); !missing.isEmpty())
             QFAIL(qPrintable(missing));
@@ -180,6 +235,117 @@ private slots:
         QCOMPARE(two->form->ProductsTbl.state(), Table::State::Browse);
         QCOMPARE(storedPrice(database->conninfo(), "Яйцо"), 55.0);
         QCOMPARE(storedPrice(database->conninfo(), "Сахар"), 80.0);
+    }
+
+    // A new ingredient row pending on one while the other deletes its dish:
+    // nothing is stored under a dish that is gone, and the cook is told.
+    void pendingIngredientOfADishDeletedElsewhere() {
+        beginIngredient(*one, 1, "0.2");
+        BoxAnswerer box("OK");
+        deleteFirstDish(*two, box);
+        QCOMPARE(storedIngredients(database->conninfo()), QStringList{});
+
+        Table& recipes = one->form->RecipesTbl;
+        QTRY_VERIFY_WITH_TIMEOUT(!column(one->form->DishesTbl, "Name").contains("Блины"), noticeMs);
+        QTRY_COMPARE(box.count(), 2);
+        const QString told = box.texts.at(1);
+        QVERIFY2(told.contains("«Блины»") && told.contains("не сохранена") &&
+                     told.contains("удалили") && told.contains("на другом рабочем месте"),
+                 qPrintable(told));
+        QCOMPARE(recipes.state(), Table::State::Browse);
+        QCOMPARE(one->form->DishesTbl.fieldByName("Name").asString(), QString("Суп"));
+        QCOMPARE(recipes.filterValue(), QString("Суп"));
+        QCOMPARE(recipes.rowCount(), 0);
+        QCOMPARE(cell(one->grid("DBGrid3"), 0, 0), QString());
+        QCOMPARE(storedIngredients(database->conninfo()), QStringList{});
+
+        // A dish of that name made anew starts with no rows.
+        addDish(*two->form, "Блины", 2, "второе");
+        QCOMPARE(storedIngredients(database->conninfo()), QStringList{});
+    }
+
+    // A post of an ingredient row whose dish is gone is refused inside its
+    // own transaction, even before the notice of the delete has come.
+    void ingredientRefusedWhereItsDishIsGone() {
+        beginIngredient(*one, 1, "0.2");
+        one->activate();
+        BoxAnswerer box("OK");
+        // No event is handled from here to the post: no notice comes between.
+        const auto admin = servertest::connect(database->conninfo());
+        servertest::run(admin.get(), "DELETE FROM \"Dishes\" WHERE \"Name\" = 'Блины'");
+        one->post("DBNavigator2");
+        QTRY_COMPARE(box.count(), 1);
+        QVERIFY2(box.texts.first().contains("не сохранена"), qPrintable(box.texts.first()));
+        QCOMPARE(storedIngredients(database->conninfo()), QStringList{"Блины/Мука/0.5"});
+        QCOMPARE(one->form->RecipesTbl.state(), Table::State::Browse);
+    }
+
+    // A new ingredient row pending on the second while the first renames its
+    // dish: the row and the view go with the dish, and so does the report.
+    void pendingIngredientFollowsARenameElsewhere() {
+        beginIngredient(*two, 1, "0.1");
+        one->page(1);
+        one->activate();
+        clickCell(one->grid("DBGrid2"), 0, 0);
+        typeText("Блинчики");
+        key(Qt::Key_Return);
+        one->post("DBNavigator1");
+        QCOMPARE(one->form->DishesTbl.state(), Table::State::Browse);
+
+        Table& recipes = two->form->RecipesTbl;
+        QTRY_VERIFY_WITH_TIMEOUT(column(two->form->DishesTbl, "Name").contains("Блинчики"),
+                                 noticeMs);
+        QTRY_COMPARE_WITH_TIMEOUT(recipes.filterValue(), QString("Блинчики"), noticeMs);
+        QTRY_COMPARE_WITH_TIMEOUT(column(recipes, "Product"), QStringList({"Мука", "Яйцо"}),
+                                  noticeMs);
+        QCOMPARE(recipes.state(), Table::State::Insert);
+        QCOMPARE(recipes.fieldByName("Dish").asString(), QString("Блинчики"));
+
+        two->activate();
+        two->post("DBNavigator2");
+        QCOMPARE(recipes.state(), Table::State::Browse);
+        QCOMPARE(storedIngredients(database->conninfo()),
+                 QStringList({"Блинчики/Мука/0.5", "Блинчики/Яйцо/0.1"}));
+        two->activate();
+        key(Qt::Key_F9);
+        QCOMPARE(two->form->findChild<QPlainTextEdit*>("Memo1")->toPlainText(),
+                 freshReport(database->conninfo(), "Блинчики"));
+    }
+
+    // A changed dish posted after the other deleted it: the conflict is
+    // told, and the dish current then shows its own rows and estimate.
+    void conflictOnADishDeletedElsewhere() {
+        addIngredient(*one->form, "Суп", "Яйцо", 2);
+        one->page(1);
+        one->activate();
+        clickCell(one->grid("DBGrid2"), 0, 1);
+        typeText("12");
+        key(Qt::Key_Return);
+        QCOMPARE(one->form->DishesTbl.state(), Table::State::Edit);
+
+        BoxAnswerer box("OK");
+        deleteFirstDish(*two, box);
+        QTRY_VERIFY_WITH_TIMEOUT(column(one->form->RecipesTbl, "Product").isEmpty(), noticeMs);
+
+        one->activate();
+        one->post("DBNavigator1");
+        QTRY_COMPARE(box.count(), 2);
+        Table& dishes = one->form->DishesTbl;
+        QCOMPARE(dishes.state(), Table::State::Browse);
+        QCOMPARE(dishes.fieldByName("Name").asString(), QString("Суп"));
+        QCOMPARE(one->form->RecipesTbl.filterValue(), QString("Суп"));
+        QCOMPARE(column(one->form->RecipesTbl, "Product"), QStringList{"Яйцо"});
+        QCOMPARE(cell(one->grid("DBGrid3"), 0, 0), QString("Яйцо"));
+        one->activate();
+        key(Qt::Key_F9);
+        const QString report = one->form->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+        QVERIFY2(report.contains("Яйцо"), qPrintable(report));
+        QCOMPARE(report, freshReport(database->conninfo(), "Суп"));
+        const QString told = box.texts.at(1);
+        QVERIFY2(told.startsWith("DishesTbl: Строку изменили или удалили") &&
+                     told.contains("её удалили на другом рабочем месте") &&
+                     told.contains("не сохранено"),
+                 qPrintable(told));
     }
 };
 

@@ -130,6 +130,8 @@ void TMainForm::bindControls() {
     listeners_.push_back(DishesTbl.BeforeDelete.listen([this](Table& t) { KillRecipes(t); }));
     listeners_.push_back(
         RecipesTbl.AfterInsert.listen([this](Table& t) { RecipesTblAfterInsert(t); }));
+    listeners_.push_back(
+        RecipesTbl.BeforePost.listen([this](Table& t) { RecipesTblBeforePost(t); }));
 
     connect(ui->ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
     connect(ui->ComboBox2, &QComboBox::activated, this,

@@ -175,6 +175,8 @@ private:
 
     // Keeping ingredient rows in step with their dish.
     void RecipesTblAfterInsert(Table& dataSet);
+    void RecipesTblBeforePost(Table& dataSet);
+    void renamePendingIngredient(const QString& oldName, const QString& newName);
     void KillRecipes(Table& dataSet);
     void DishesTblAfterPost(Table& dataSet);
 
@@ -223,8 +225,9 @@ private:
     QString baseDir_;
     QString TablesDir;
     QString OldDishName;
-    QString OldProductName; // the current product's name as stored
-    QString refusal_;       // why the tables were not opened, when another copy holds them
+    std::optional<RowId> oldDishId_; // the row OldDishName was read from
+    QString OldProductName;          // the current product's name as stored
+    QString refusal_;                // why the tables were not opened, when another copy holds them
     QChar decimal_ = u'.';
     QLabel* perPortion_ = nullptr;
     QLabel* storeLabel_ = nullptr;

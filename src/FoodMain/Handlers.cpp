@@ -1,5 +1,6 @@
 // The handlers that keep the dishes, their ingredient rows and the selectors in step.
 #include "FoodMain/FoodMain.h"
+#include "boxes/ErrorBox.h"
 #include "errors/DatabaseError.h"
 #include "kitchen/Definitions.h"
 #include "ui_FoodMain.h"
@@ -12,6 +13,7 @@ using kitchen::recipe::Dish;
 // Another dish became current: record its name and show its ingredients.
 void TMainForm::DishesTblAfterScroll(Table&) {
     ui->ComboBox2->setCurrentIndex(-1);
+    oldDishId_ = DishesTbl.currentRowId();
     try {
         OldDishName = DishesTbl.fieldByName(Name).asString();
     } catch (const DatabaseError&) {
@@ -27,7 +29,19 @@ void TMainForm::FilterRecipes() {
     } catch (const DatabaseError&) {
         name.clear(); // no dish, or one not named yet: the view is empty
     }
-    RecipesTbl.setFilter(Dish, name);
+    try {
+        RecipesTbl.setFilter(Dish, name);
+    } catch (const DatabaseError& e) {
+        // A pending ingredient row whose dish is gone was refused and dropped
+        // (RecipesTblBeforePost): the view follows the current dish all the
+        // same, and the cook is told once the move is over.
+        if (e.kind() != DatabaseError::Kind::Conflict || RecipesTbl.state() != Table::State::Browse)
+            throw;
+        RecipesTbl.setFilter(Dish, name);
+        const QString message = e.message();
+        QMetaObject::invokeMethod(
+            this, [message] { showErrorBox(message); }, Qt::QueuedConnection);
+    }
 }
 
 void TMainForm::ComboBox1Change() {
@@ -73,6 +87,44 @@ void TMainForm::RecipesTblAfterInsert(Table&) {
     RecipesTbl.fieldByName(Dish).setValue(DishesTbl.storedValue(name.index()));
 }
 
+// Before an ingredient row is stored, in the transaction that stores it: its
+// dish must be stored, read from the dishes' table itself (not the view,
+// which may not have heard yet of another workstation's delete). Else
+// nothing is stored, the row is dropped and the cook is told why.
+void TMainForm::RecipesTblBeforePost(Table&) {
+    const int field = RecipesTbl.fieldIndex(Dish);
+    if (!DishesTbl.isOpen() || field < 0)
+        return;
+    const Value dish = RecipesTbl.value(field);
+    if (dish.isNull())
+        return;
+    // An edit that leaves the row's dish as stored: the row guard decides.
+    if (RecipesTbl.state() == Table::State::Edit && dish == RecipesTbl.storedValue(field))
+        return;
+    const QString name = dish.asString();
+    if (DishesTbl.holds(Name, dish) || DishesTbl.caseTwin(Name, name))
+        return;
+    const Value product = RecipesTbl.value(RecipesTbl.fieldIndex(kitchen::recipe::Product));
+    throw DatabaseError(
+        DatabaseError::Kind::Conflict,
+        QStringLiteral("Строка ингредиента%1 не сохранена: блюда «%2» больше нет, его удалили "
+                       "или переименовали %3")
+            .arg(product.isNull() ? QString() : QStringLiteral(" «%1»").arg(product.asString()),
+                 name,
+                 onServer() ? QStringLiteral("на другом рабочем месте")
+                            : QStringLiteral("другой программой")));
+}
+
+// A dish renamed (here or on another workstation): a new ingredient row
+// being filled in for it goes with it.
+void TMainForm::renamePendingIngredient(const QString& oldName, const QString& newName) {
+    if (RecipesTbl.state() != Table::State::Insert)
+        return;
+    Field dish = RecipesTbl.fieldByName(Dish);
+    if (!dish.isNull() && dish.asString() == oldName)
+        dish.setValue(newName);
+}
+
 // Before a dish is deleted: delete its ingredient rows. The dish's delete
 // commits them with the dish (the two files share one transaction): all of
 // them and the dish, or, when anything fails, nothing.
@@ -91,12 +143,14 @@ void TMainForm::KillRecipes(Table&) {
 // After a dish is stored: a new name moves its ingredient rows to it.
 void TMainForm::DishesTblAfterPost(Table&) {
     const QString NewName = DishesTbl.postedValue(Name).asString();
+    oldDishId_ = DishesTbl.currentRowId();
     if (!OldDishName.isEmpty() && OldDishName != NewName) {
         // Every row under the old name, in the transaction of the dish's post:
         // the dish and all of its rows are stored, or, when this fails, none
         // of them, and the new name stays pending in the dish's row. So do
         // the dish's lines in the menu of dishes.
         refuseSharedRename(OldDishName, NewName);
+        renamePendingIngredient(OldDishName, NewName);
         RecipesTbl.updateWhere(Dish, OldDishName, Dish, NewName);
         RecipesTbl.cancel();
         renameMenuLines(OldDishName, NewName);

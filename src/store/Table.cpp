@@ -218,9 +218,48 @@ void Table::keepingCurrent(const std::function<void()>& read) {
 }
 
 // The row changed on disk since it was read: the pending change is dropped
-// and the view shows what is stored now.
-void Table::afterConflict() {
+// and the view shows what is stored now. The handlers of a move run when
+// another row is current now, as after any move.
+DatabaseError Table::afterConflict(const DatabaseError& error, RowId row) {
+    const bool inserting = state_ == State::Insert;
+    const RowId none = -1; // ids are positive
+    const RowId before = !inserting && rows_.hasCurrent() ? rows_.currentId() : none;
     reread();
+    const RowId after = rows_.hasCurrent() ? rows_.currentId() : none;
+    DatabaseError raised = error;
+    if (row != 0 && rows_.indexOf(row) < 0 && rowGone(row))
+        raised = DatabaseError(
+            DatabaseError::Kind::Conflict,
+            QStringLiteral("Строку изменили или удалили после того, как она была прочитана: её "
+                           "%1; изменение не сохранено")
+                .arg(engine_->oneCopyAtATime()
+                         ? QStringLiteral("удалила другая программа")
+                         : QStringLiteral("удалили на другом рабочем месте")));
+    if (inserting || before != after) {
+        try {
+            fire(AfterScroll);
+        } catch (const std::exception& e) {
+            // The conflict is the error the caller hears of; what the move's
+            // handlers met is told as a change from outside is.
+            const QString message = errors::messageOf(e);
+            if (outsideError_)
+                outsideError_(message);
+            else
+                qWarning("%s: %s", qPrintable(name_), qPrintable(message));
+        }
+    }
+    return raised;
+}
+
+// Whether the stored table holds the row no more (a row that is gone reads
+// as all empty; a stored row has its required values).
+bool Table::rowGone(RowId id) const {
+    try {
+        const Row row = store().read(id);
+        return std::all_of(row.begin(), row.end(), [](const Value& v) { return v.isNull(); });
+    } catch (const DatabaseError&) {
+        return false; // unreadable now: the store's own words stand
+    }
 }
 
 void Table::afterBatch() {

@@ -220,12 +220,21 @@ public:
     // The filter: one field equal to a value, letter case ignored, whole value.
     void setFilter(const QString& field, const QString& value);
     void setFiltered(bool on);
+    // The filter's value changed because another program changed what it
+    // stands for (the dish a view shows renamed there): the view is read
+    // anew as after that program's changes (TableOutside.cpp), a pending row
+    // kept pending where it stood; nothing is stored and no event runs
+    // unless another row is current.
+    void followFilter(const QString& value);
     bool filtered() const { return filtered_; }
     const QString& filterValue() const { return filterValue_; }
 
     // The displayed rows: the view, plus the row being inserted.
     int rowCount() const;
     int currentRow() const;
+    // The current stored row's id (never reused), or none: whether the row
+    // that is current now is the one that was, whatever it holds now.
+    std::optional<RowId> currentRowId() const;
     Value rowValue(int row, int field);
     bool isEmpty() const { return rows_.empty(); }
 
@@ -247,6 +256,11 @@ public:
     // The events, each with any number of listeners (TableEvent.h).
     TableEvent AfterScroll;
     TableEvent AfterInsert;
+    // Runs inside a post's transaction, before the row is stored: a read of
+    // another table there sees what the post's commit will stand on, and an
+    // error refuses the post (with kind Conflict the pending row is dropped
+    // and the view read anew, as when the row guard refuses it).
+    TableEvent BeforePost;
     TableEvent AfterPost;
     TableEvent BeforeDelete;
 
@@ -265,7 +279,12 @@ private:
     Row readRow(RowId id) const;
     void reread();
     void keepingCurrent(const std::function<void()>& read);
-    void afterConflict();
+    // The view read anew after a change was refused because the row changed
+    // elsewhere: AfterScroll runs when another row is current now (or the
+    // pending new row was dropped). Gives the error to raise: a row that is
+    // gone now is said to have been deleted.
+    DatabaseError afterConflict(const DatabaseError& error, RowId row);
+    bool rowGone(RowId id) const;
     void checkActive() const;
     void startInsert(int position);
     std::optional<RowFilter> activeFilter() const;

@@ -69,8 +69,9 @@ void Table::post() {
     RowId id = 0;
     try {
         refuseCaseTwins(buffer_, inserting ? Row() : original_);
-        if (AfterPost)
+        if (BeforePost || AfterPost)
             joint = store().transaction();
+        fire(BeforePost);
         if (inserting) {
             id = store().insert(buffer_);
         } else {
@@ -85,7 +86,7 @@ void Table::post() {
         if (e.kind() == DatabaseError::Kind::CaseTwin)
             notify(TableChange::Kind::FocusField, currentRow(), fieldIndex(e.field()));
         if (e.kind() == DatabaseError::Kind::Conflict)
-            afterConflict();
+            raise(afterConflict(e, inserting ? 0 : rows_.currentId()));
         raise(e);
     }
     const State oldState = state_;
@@ -206,7 +207,7 @@ void Table::remove() {
     } catch (const DatabaseError& e) {
         undo();
         if (e.kind() == DatabaseError::Kind::Conflict)
-            afterConflict();
+            raise(afterConflict(e, index >= 0 ? rows_.id(index) : 0));
         raise(e);
     } catch (...) {
         undo();

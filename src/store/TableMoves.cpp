@@ -106,6 +106,12 @@ int Table::currentRow() const {
     return rows_.current();
 }
 
+std::optional<RowId> Table::currentRowId() const {
+    if (state_ == State::Insert || !rows_.hasCurrent())
+        return std::nullopt;
+    return rows_.currentId();
+}
+
 Value Table::rowValue(int row, int field) {
     if (!isOpen() || row < 0 || row >= rowCount())
         return {};

@@ -85,6 +85,14 @@ void Table::readOutsideReporting() {
     }
 }
 
+void Table::followFilter(const QString& value) {
+    if (filterValue_ == value)
+        return;
+    filterValue_ = value;
+    if (isOpen() && filtered_)
+        readOutside();
+}
+
 // The view read anew. The current row stays current while it is there, else
 // the place it had is (and AfterScroll runs: another row is current). A row
 // being edited stays in edit with its pending values, even when the other
