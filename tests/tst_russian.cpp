@@ -17,25 +17,13 @@ using namespace gui;
 namespace {
 
 // Runs `read` on the first modal dialog of type T that comes up, then closes it.
-template <typename T> class ModalReader : public QObject {
+template <typename T> class ModalReader : public WhenModal<T> {
 public:
-    explicit ModalReader(std::function<void(T*)> read) : read_(std::move(read)) {
-        timer_.setInterval(5);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!dialog || seen)
-                return;
-            seen = true;
-            read_(dialog);
-            dialog->reject();
-        });
-        timer_.start();
-    }
-    bool seen = false;
-
-private:
-    std::function<void(T*)> read_;
-    QTimer timer_;
+    explicit ModalReader(std::function<void(T*)> read)
+        : WhenModal<T>([read = std::move(read)](T* dialog) {
+              read(dialog);
+              dialog->reject();
+          }) {}
 };
 
 QStringList actionTexts(const QList<QAction*>& actions) {

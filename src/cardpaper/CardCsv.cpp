@@ -54,17 +54,8 @@ QByteArray toCsv(const costing::Card& card, const costing::Requisites& r, QChar 
             cells << QString() << QString() << value(c);
         line(cells);
     };
-    using C = costing::Calculation;
-    total(QStringLiteral("Общая стоимость сырьевого набора на 100 блюд, руб."),
-          [&](const C& c) { return moneyText(c.setCost, decimal); });
-    total(QStringLiteral("Наценка, %"),
-          [&](const C& c) { return percentText(c.markupPercent, decimal); });
-    total(QStringLiteral("Наценка, руб."),
-          [&](const C& c) { return moneyText(c.markup, decimal); });
-    total(QStringLiteral("Цена продажи одного блюда, руб."),
-          [&](const C& c) { return moneyText(c.salePrice, decimal); });
-    total(QStringLiteral("Выход одного блюда в готовом виде, г"),
-          [](const C& c) { return c.yieldGrams ? QString::number(*c.yieldGrams) : QString(); });
+    for (const TotalRow& row : totalRows(decimal))
+        total(row.label, row.value);
     lines << QString();
     line({QStringLiteral("Калькуляцию составил"), r.composedBy});
     line({QStringLiteral("Заведующий производством"), r.productionHead});

@@ -99,4 +99,20 @@ QString cardFileName(const QString& dish) {
     return doc::safeFileName(formTitle() + QStringLiteral(" - ") + dish);
 }
 
+QList<TotalRow> totalRows(QChar decimal) {
+    using C = costing::Calculation;
+    return {
+        {QStringLiteral("Общая стоимость сырьевого набора на 100 блюд, руб."),
+         [decimal](const C& c) { return moneyText(c.setCost, decimal); }},
+        {QStringLiteral("Наценка, %"),
+         [decimal](const C& c) { return percentText(c.markupPercent, decimal); }},
+        {QStringLiteral("Наценка, руб."),
+         [decimal](const C& c) { return moneyText(c.markup, decimal); }},
+        {QStringLiteral("Цена продажи одного блюда, руб."),
+         [decimal](const C& c) { return moneyText(c.salePrice, decimal); }},
+        {QStringLiteral("Выход одного блюда в готовом виде, г"),
+         [](const C& c) { return c.yieldGrams ? QString::number(*c.yieldGrams) : QString(); }},
+    };
+}
+
 } // namespace cardpaper

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <functional>
 
 // What the costing card shows on paper and in its CSV file: the figures as
 // text, the headings of its calculations, and its sheets of six columns.
@@ -25,6 +26,15 @@ QString percentText(double percent, QChar decimal);
 QString moneyText(costing::Ticks ticks, QChar decimal);
 // «Калькуляция N 2 от 05.03.2026», or «Калькуляция текущая, не утверждена».
 QString calculationHeading(const costing::Calculation& calculation);
+
+// The rows under the lines, each a label and a calculation's figure as text:
+// the set cost for 100 dishes, the markup in per cent and in roubles, the
+// sale price of one dish, its yield (blank when unknown).
+struct TotalRow {
+    QString label;
+    std::function<QString(const costing::Calculation&)> value;
+};
+QList<TotalRow> totalRows(QChar decimal);
 
 // The calculations (their indices in the card) of each sheet: six to a
 // sheet, oldest first, so the newest stands last on the last sheet. A card

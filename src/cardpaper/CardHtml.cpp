@@ -142,17 +142,8 @@ QString table(const costing::Card& card, const QList<int>& sheet, QChar decimal,
                      .arg(esc(value(card.calculations[c])));
         t += QStringLiteral("</tr>");
     };
-    using C = costing::Calculation;
-    total(QStringLiteral("Общая стоимость сырьевого набора на 100 блюд, руб."),
-          [&](const C& c) { return moneyText(c.setCost, decimal); });
-    total(QStringLiteral("Наценка, %"),
-          [&](const C& c) { return percentText(c.markupPercent, decimal); });
-    total(QStringLiteral("Наценка, руб."),
-          [&](const C& c) { return moneyText(c.markup, decimal); });
-    total(QStringLiteral("Цена продажи одного блюда, руб."),
-          [&](const C& c) { return moneyText(c.salePrice, decimal); });
-    total(QStringLiteral("Выход одного блюда в готовом виде, г"),
-          [](const C& c) { return c.yieldGrams ? QString::number(*c.yieldGrams) : QString(); });
+    for (const TotalRow& row : totalRows(decimal))
+        total(row.label, row.value);
     return t + QStringLiteral("</table>");
 }
 
