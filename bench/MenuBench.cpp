@@ -165,9 +165,7 @@ measure::Stats openMenu(const QString& tablesDir, int reps) {
         [&](int) { window.reset(); });
 }
 
-measure::Stats openMenuFloor(const QString& tablesDir, int reps) {
-    sql::Connection dishes(tablesDir + "/Dishes.db", sql::Connection::Mode::OpenExisting);
-    sql::Statement names(dishes, "SELECT Name FROM Dishes ORDER BY Name_sort, Name");
+measure::Stats namesWindowFloor(int reps, const std::function<QStringList()>& names) {
     std::unique_ptr<QWidget> window;
     return measure::timeMs(
         reps,
@@ -181,15 +179,23 @@ measure::Stats openMenuFloor(const QString& tablesDir, int reps) {
             box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             layout->addWidget(box);
             layout->addStretch(1);
-            QStringList list;
-            names.reset();
-            while (names.step())
-                list << names.text(0);
-            box->setModel(new QStringListModel(list, box));
+            box->setModel(new QStringListModel(names(), box));
             window->show();
             measure::untilPainted(window.get());
         },
         [&](int) { window.reset(); });
+}
+
+measure::Stats openMenuFloor(const QString& tablesDir, int reps) {
+    sql::Connection dishes(tablesDir + "/Dishes.db", sql::Connection::Mode::OpenExisting);
+    sql::Statement names(dishes, "SELECT Name FROM Dishes ORDER BY Name_sort, Name");
+    return namesWindowFloor(reps, [&] {
+        QStringList list;
+        names.reset();
+        while (names.step())
+            list << names.text(0);
+        return list;
+    });
 }
 
 } // namespace menubench

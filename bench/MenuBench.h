@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // The menu of dishes at scale: dishes of their own added to the tables, and
@@ -63,5 +64,8 @@ private:
 // stock combo box on a plain window, shown.
 measure::Stats openMenu(const QString& tablesDir, int reps);
 measure::Stats openMenuFloor(const QString& tablesDir, int reps);
+// The floor's window: the names `names` reads, in a stock combo box on a plain
+// window of the menu's size, until painted.
+measure::Stats namesWindowFloor(int reps, const std::function<QStringList()>& names);
 
 } // namespace menubench

@@ -6,10 +6,7 @@
 #include "dishmenu/DishMenuWindow.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QHash>
-#include <QStringListModel>
-#include <QVBoxLayout>
 #include <libpq-fe.h>
 #include <memory>
 #include <optional>
@@ -92,23 +89,7 @@ measure::Stats openMenu(Table& menuTbl, int reps) {
 // The dish names read with one statement (prepared once, on a connection
 // already open) into a stock combo box on a plain window, as the files' floor.
 measure::Stats openMenuFloor(PgFloor& floor, int reps) {
-    std::unique_ptr<QWidget> window;
-    return measure::timeMs(
-        reps,
-        [&](int) {
-            window = std::make_unique<QWidget>();
-            window->resize(760, 560);
-            auto* layout = new QVBoxLayout(window.get());
-            auto* box = new QComboBox(window.get());
-            box->setMinimumContentsLength(24);
-            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            layout->addWidget(box);
-            layout->addStretch(1);
-            box->setModel(new QStringListModel(floor.dishNames(), box));
-            window->show();
-            measure::untilPainted(window.get());
-        },
-        [&](int) { window.reset(); });
+    return menubench::namesWindowFloor(reps, [&] { return floor.dishNames(); });
 }
 
 } // namespace
