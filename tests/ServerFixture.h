@@ -11,9 +11,12 @@
 #include <QProcess>
 #include <QString>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <libpq-fe.h>
 #include <memory>
+#include <thread>
 
 namespace servertest {
 
@@ -83,6 +86,51 @@ inline bool pgCtl(const QStringList& args) {
     p.start(QStringLiteral("runuser"), all);
     return p.waitForFinished(60000) && p.exitCode() == 0;
 }
+
+// Another workstation caught in the middle of a change: its transaction,
+// begun on a connection of its own and left open, commits from a thread of
+// its own as soon as a connection to the database waits for one of its locks
+// (or after ten seconds, when none does).
+class OpenTransaction {
+public:
+    OpenTransaction(const QString& conninfo, const QStringList& statements)
+        : conn_(connect(conninfo)), watcher_(connect(conninfo)) {
+        run(conn_.get(), "BEGIN");
+        for (const QString& statement : statements)
+            run(conn_.get(), statement);
+        thread_ = std::thread([this] {
+            using namespace std::chrono_literals;
+            for (int i = 0; i < 200 && !waitedFor_; ++i) {
+                const Result r =
+                    run(watcher_.get(), "SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                        "current_database() AND wait_event_type = 'Lock'");
+                waitedFor_ = value(r) != "0";
+                if (!waitedFor_)
+                    std::this_thread::sleep_for(50ms);
+            }
+            run(conn_.get(), "COMMIT");
+        });
+    }
+    ~OpenTransaction() { finish(); }
+    OpenTransaction(const OpenTransaction&) = delete;
+    OpenTransaction& operator=(const OpenTransaction&) = delete;
+
+    // Whether anyone waited for it; once it has committed.
+    bool waitedFor() {
+        finish();
+        return waitedFor_;
+    }
+
+private:
+    void finish() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    Conn conn_, watcher_;
+    std::atomic_bool waitedFor_ = false;
+    std::thread thread_;
+};
 
 } // namespace servertest
 

@@ -203,6 +203,64 @@ private slots:
         QVERIFY(stored(f().tables().CalculationsTbl).isEmpty());
     }
 
+    // The dish deleted behind the open card (by another workstation, or
+    // another tool on the files): neither an approval nor the dish's card
+    // is stored under a name no dish has, and the cook is told why.
+    void dishGoneBehindTheCard() {
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        if (onServer())
+            QVERIFY(sqlOnServer("DELETE FROM \"Dishes\" WHERE \"Name\" = 'Борщ'"));
+        else
+            QVERIFY(
+                sqlOn(f().tablesDir() + "/Dishes.db", "DELETE FROM Dishes WHERE Name = 'Борщ'"));
+        BoxAnswerer box("OK");
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        QTRY_COMPARE(box.count(), 1);
+        QVERIFY2(box.texts.at(0).contains("«Борщ» не найдено"), qPrintable(box.texts.at(0)));
+        QVERIFY(stored(f().tables().CalculationsTbl).isEmpty());
+        QVERIFY(stored(f().tables().CalculationLinesTbl).isEmpty());
+
+        QTRY_VERIFY(card->isActiveWindow()); // once the box is gone
+        QTest::mouseClick(card->findChild<QPushButton*>("CostingDishButton"), Qt::LeftButton);
+        auto* dialog = card->findChild<QDialog*>("DishCardDialog");
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto* number = dialog->findChild<QLineEdit*>("CostingNumber");
+        number->setFocus();
+        QTRY_COMPARE(focused(), number);
+        typeText("312");
+        QTest::keyClick(number, Qt::Key_Return);
+        QTRY_COMPARE(box.count(), 2);
+        QVERIFY2(box.texts.at(1).contains("карточка блюда не сохранена"),
+                 qPrintable(box.texts.at(1)));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(stored(f().tables().CostingTbl).isEmpty());
+        dialog->close();
+    }
+
+    // An approval while another workstation's delete of the dish is under
+    // way: it waits for the delete, and is then refused whole.
+    void approvalWhileTheDishIsDeleted() {
+        if (!onServer())
+            QSKIP("workstations sharing a server");
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        BoxAnswerer box("OK");
+        servertest::OpenTransaction other(windowDatabase(),
+                                          {"DELETE FROM \"Recipes\" WHERE \"Dish\" = 'Борщ'",
+                                           "DELETE FROM \"Dishes\" WHERE \"Name\" = 'Борщ'"});
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        QVERIFY(other.waitedFor());
+        QTRY_COMPARE(box.count(), 1);
+        QVERIFY2(box.texts.at(0).contains("«Борщ» больше нет") &&
+                     box.texts.at(0).contains("калькуляция не утверждена"),
+                 qPrintable(box.texts.at(0)));
+        QVERIFY(stored(f().tables().CalculationsTbl).isEmpty());
+        QVERIFY(stored(f().tables().CalculationLinesTbl).isEmpty());
+        card->close();
+    }
+
     // The card follows its dish's rename; a delete takes it away.
     void followsRenameAndDelete() {
         CostingCardWindow* card = open();

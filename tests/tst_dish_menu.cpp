@@ -284,6 +284,32 @@ private slots:
         QCOMPARE(m->result().total, e.total);
     }
 
+    // A dish deleted behind the open menu (by another workstation, or
+    // another tool on the files) is not put in it: the cook is told why.
+    void dishGoneBehindTheMenu() {
+        DishMenuWindow* m = open();
+        QVERIFY(m);
+        if (onServer())
+            QVERIFY(sqlOnServer("DELETE FROM \"Dishes\" WHERE \"Name\" = 'Блины'"));
+        else
+            QVERIFY(
+                sqlOn(f().tablesDir() + "/Dishes.db", "DELETE FROM Dishes WHERE Name = 'Блины'"));
+        auto* box = m->findChild<QComboBox*>("MenuDishBox");
+        pickItem(box, int(box->findText("Блины")));
+        BoxAnswerer answer("OK");
+        QTest::mouseClick(m->findChild<QPushButton*>("MenuAddButton"), Qt::LeftButton);
+        QTRY_COMPARE(answer.count(), 1);
+        QVERIFY2(answer.texts.at(0).contains("«Блины» больше нет") &&
+                     answer.texts.at(0).contains("строка меню не сохранена"),
+                 qPrintable(answer.texts.at(0)));
+        QCOMPARE(m->entries().size(), size_t(0));
+        QCOMPARE(m->findChild<QTableWidget*>("MenuDishesView")->rowCount(), 0);
+        w->reopen();
+        m = open();
+        QVERIFY(m);
+        QCOMPARE(m->entries().size(), size_t(0));
+    }
+
     // The menu opens at the dish and persons the main window stands on; a
     // dish's persons change in the menu's own list, stored at once, and its
     // batches and the totals follow.

@@ -280,6 +280,40 @@ private slots:
         QCOMPARE(one->form->RecipesTbl.state(), Table::State::Browse);
     }
 
+    // Another workstation stores an ingredient row of Блины (holding its dish
+    // as every workstation does) while this one deletes the dish: the delete
+    // waits for that row and takes it with the dish.
+    void dishDeleteTakesARowStoredMeanwhile() {
+        servertest::OpenTransaction other(
+            database->conninfo(), {"SELECT 1 FROM \"Dishes\" WHERE \"Name\" = 'Блины' FOR SHARE",
+                                   "INSERT INTO \"Recipes\" (\"Dish\", \"Product\", \"Count\") "
+                                   "VALUES ('Блины', 'Яйцо', 2)"});
+        BoxAnswerer box("OK");
+        deleteFirstDish(*two, box);
+        QVERIFY(other.waitedFor());
+        QCOMPARE(storedIngredients(database->conninfo()), QStringList{});
+        QCOMPARE(box.count(), 1); // the question only
+    }
+
+    // A new ingredient row posted while another workstation's delete of its
+    // dish is under way: the post waits for it, and is then refused.
+    void ingredientPostedWhileItsDishIsDeleted() {
+        beginIngredient(*one, 1, "0.2");
+        one->activate();
+        BoxAnswerer box("OK");
+        servertest::OpenTransaction other(database->conninfo(),
+                                          {"DELETE FROM \"Recipes\" WHERE \"Dish\" = 'Блины'",
+                                           "DELETE FROM \"Dishes\" WHERE \"Name\" = 'Блины'"});
+        one->post("DBNavigator2");
+        QVERIFY(other.waitedFor());
+        QTRY_COMPARE(box.count(), 1);
+        QVERIFY2(box.texts.first().contains("«Блины»") &&
+                     box.texts.first().contains("не сохранена"),
+                 qPrintable(box.texts.first()));
+        QCOMPARE(storedIngredients(database->conninfo()), QStringList{});
+        QCOMPARE(one->form->RecipesTbl.state(), Table::State::Browse);
+    }
+
     // A new ingredient row pending on the second while the first renames its
     // dish: the row and the view go with the dish, and so does the report.
     void pendingIngredientFollowsARenameElsewhere() {

@@ -89,8 +89,10 @@ void TMainForm::RecipesTblAfterInsert(Table&) {
 
 // Before an ingredient row is stored, in the transaction that stores it: its
 // dish must be stored, read from the dishes' table itself (not the view,
-// which may not have heard yet of another workstation's delete). Else
-// nothing is stored, the row is dropped and the cook is told why.
+// which may not have heard yet of another workstation's delete) and held
+// until the row is: a delete of the dish elsewhere either waits and then
+// takes the row with it, or has gone first. Else nothing is stored, the row
+// is dropped and the cook is told why.
 void TMainForm::RecipesTblBeforePost(Table&) {
     const int field = RecipesTbl.fieldIndex(Dish);
     if (!DishesTbl.isOpen() || field < 0)
@@ -102,7 +104,7 @@ void TMainForm::RecipesTblBeforePost(Table&) {
     if (RecipesTbl.state() == Table::State::Edit && dish == RecipesTbl.storedValue(field))
         return;
     const QString name = dish.asString();
-    if (DishesTbl.holds(Name, dish) || DishesTbl.caseTwin(Name, name))
+    if (DishesTbl.holdMatching(Name, dish, true))
         return;
     const Value product = RecipesTbl.value(RecipesTbl.fieldIndex(kitchen::recipe::Product));
     throw DatabaseError(

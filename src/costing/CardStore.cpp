@@ -85,14 +85,30 @@ void CardStore::storeDishCard(const QString& dish, const DishCard& card) {
                   {dishcard::Yield, optionalValue(card.yieldGrams)},
                   {dishcard::Number, card.number.isEmpty() ? Value() : Value(card.number)}});
     const int row = t.findRow(dishcard::Dish, Value(dish), false);
+    const auto held = [&](int) {
+        holdDish(dish, QStringLiteral("карточка блюда не сохранена"));
+        return true;
+    };
     if (row < 0) {
-        t.storeRows({values}, {});
+        t.storeRows({values}, {}, held);
         return;
     }
     Row read(size_t(t.fieldCount()));
     for (int f = 0; f < t.fieldCount(); ++f)
         read[size_t(f)] = t.rowValue(row, f);
-    t.storeRows({}, {{row, read, values}});
+    t.storeRows({}, {{row, read, values}}, held);
+}
+
+// Inside the transaction of a row stored under the dish's name: the dish is
+// held until it commits (a delete or rename of it on another workstation
+// waits, or has gone first and the row is refused), so that no row is left
+// under a name no dish has.
+void CardStore::holdDish(const QString& dish, const QString& what) {
+    if (!dishes_.isOpen() || dishes_.holdMatching(kitchen::dish::Name, Value(dish), false))
+        return;
+    throw DatabaseError(
+        DatabaseError::Kind::Conflict,
+        QStringLiteral("Блюда «%1» больше нет: его удалили или переименовали; %2").arg(dish, what));
 }
 
 QList<Figures> CardStore::approved(const QString& dish) {
@@ -175,8 +191,10 @@ int CardStore::approve(const QString& dish, const Figures& figures) {
     // connection): both stored or neither.
     try {
         calcs().storeRows({header}, {}, [&](int done) {
-            if (done == 1)
+            if (done == 1) {
+                holdDish(dish, QStringLiteral("калькуляция не утверждена"));
                 lines().storeRows(rows, {});
+            }
             return true;
         });
     } catch (const DatabaseError&) {

@@ -43,6 +43,9 @@ public:
     int approve(const QString& dish, const Figures& figures);
 
 private:
+    // Refuses (Conflict) when no dish has exactly this name; names what is not stored.
+    void holdDish(const QString& dish, const QString& what);
+
     Table& cards() { return *tables_[0]; }
     Table& calcs() { return *tables_[1]; }
     Table& lines() { return *tables_[2]; }

@@ -157,6 +157,20 @@ DishMenuWindow::DishMenuWindow(Table& menuTable, const QString& tablesDir, QChar
             w->setEnabled(false);
         return;
     }
+    // A line goes in only while its dish is stored, and the dish is held
+    // until the line is: a delete of it elsewhere either waits and then
+    // takes the line with it, or has gone first and the line is refused.
+    menuTbl_.BeforePost.connect(this, [this](Table& t) {
+        const int field = t.fieldIndex(menu::line::Dish);
+        const Value dish = t.value(field);
+        if (dish.isNull() || (t.state() == Table::State::Edit && dish == t.storedValue(field)))
+            return;
+        if (!catalogue_.holdDish(dish.asString()))
+            throw DatabaseError(DatabaseError::Kind::Conflict,
+                                QStringLiteral("Блюда «%1» больше нет: его удалили или "
+                                               "переименовали; строка меню не сохранена")
+                                    .arg(dish.asString()));
+    });
     fillDishes();
     recompute();
 }

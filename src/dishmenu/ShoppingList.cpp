@@ -45,6 +45,10 @@ QStringList Catalogue::dishNames() {
     return names;
 }
 
+bool Catalogue::holdDish(const QString& dish) {
+    return dishes_.holdMatching(kitchen::dish::Name, Value(dish), false);
+}
+
 Result Catalogue::compute(const std::vector<Entry>& menu, QChar decimal) {
     QStringList names;
     for (const Entry& entry : menu)

@@ -52,6 +52,9 @@ public:
     // Throws when a table file cannot be opened.
     void open();
     QStringList dishNames();
+    // Inside the transaction of a menu line's post: whether a dish has
+    // exactly this name, held until the line is stored (DishMenuWindow.cpp).
+    bool holdDish(const QString& dish);
     Result compute(const std::vector<Entry>& menu, QChar decimal);
 
 private:

@@ -149,6 +149,41 @@ std::optional<QString> PgRowStore::caseTwin(int field, const QString& value, con
     return pg::text(r.get(), 0, 0);
 }
 
+// Held for share: another workstation's delete or rename of these rows
+// waits for this transaction, and one under way is waited for and then
+// seen (the rows it deleted or renamed are not found).
+bool PgRowStore::holdMatching(int field, const Value& value, bool caseInsensitive) {
+    if (value.isNull())
+        return false;
+    const QString col = q(schema_.fields.at(size_t(field)).name);
+    const QString& key = schema_.foldedKeys.at(size_t(field));
+    if (!caseInsensitive) {
+        const pg::Result r = session_->exec(
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = $1 FOR SHARE").arg(quotedTable_, col),
+            pg::Params().add(value));
+        return PQntuples(r.get()) > 0;
+    }
+    if (key.isEmpty()) { // no folded key: every row is held, and folded here
+        const pg::Result r =
+            session_->exec(QStringLiteral("SELECT %1 FROM %2 FOR SHARE").arg(col, quotedTable_));
+        const QString wanted = caseFold(value.asString());
+        for (int row = 0; row < PQntuples(r.get()); ++row)
+            if (!PQgetisnull(r.get(), row, 0) && caseFold(pg::text(r.get(), row, 0)) == wanted)
+                return true;
+        return false;
+    }
+    const pg::Result r = session_->exec(
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = $1 FOR SHARE").arg(quotedTable_, q(key)),
+        pg::Params().add(caseFold(value.asString())));
+    return PQntuples(r.get()) > 0;
+}
+
+void PgRowStore::lockRow(RowId id) {
+    session_->exec(
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = $1 FOR UPDATE").arg(quotedTable_, idColumn()),
+        pg::Params().add(id));
+}
+
 int PgRowStore::removeExactly(int field, const Value& value) {
     cache_.clear();
     return PgSession::changed(

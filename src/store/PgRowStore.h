@@ -41,6 +41,8 @@ public:
     int removeWhere(int field, const QString& value) override;
     int updateWhere(int field, const QString& value, int setField, const Value& newValue) override;
     std::optional<QString> caseTwin(int field, const QString& value, const Value& except) override;
+    bool holdMatching(int field, const Value& value, bool caseInsensitive) override;
+    void lockRow(RowId id) override;
     int removeExactly(int field, const Value& value) override;
     int updateExactly(int field, const Value& value, int setField, const Value& newValue) override;
     std::unique_ptr<StoreTransaction> transaction() override;

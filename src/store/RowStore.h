@@ -87,6 +87,16 @@ public:
     // (exactly), or nothing.
     virtual std::optional<QString> caseTwin(int field, const QString& value,
                                             const Value& except) = 0;
+    // Inside a transaction. holdMatching: whether a row's field equals value
+    // (whole value; letter case ignored when asked); the rows found stay as they are until the
+    // transaction ends (another program's change or delete of them waits),
+    // and a change of them already under way elsewhere is waited for and
+    // then seen. lockRow: the row is this transaction's to change or delete;
+    // another program's holdMatching of it waits until the transaction ends.
+    // A store whose transactions keep every other program out (the files)
+    // only reads.
+    virtual bool holdMatching(int field, const Value& value, bool caseInsensitive) = 0;
+    virtual void lockRow(RowId id) = 0;
     // Every row whose field is exactly value, in one transaction.
     virtual int removeExactly(int field, const Value& value) = 0;
     virtual int updateExactly(int field, const Value& value, int setField,

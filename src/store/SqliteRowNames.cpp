@@ -34,3 +34,10 @@ int SqliteRowStore::updateExactly(int field, const Value& value, int setField,
         QStringLiteral("%1 = ?1").arg(sql::quoted(schema_.fields.at(size_t(field)).name)), value,
         setField, newValue);
 }
+
+// The transaction keeps every other program out of the file: a read is enough.
+bool SqliteRowStore::holdMatching(int field, const Value& value, bool caseInsensitive) {
+    return find(field, value, caseInsensitive, std::nullopt).has_value();
+}
+
+void SqliteRowStore::lockRow(RowId) {}

@@ -189,6 +189,13 @@ public:
                                     const Value& except = {});
     // Whether a stored row (filtered out or not) holds exactly `value` in `field`.
     bool holds(const QString& field, const Value& value);
+    // Inside a post's or a delete's transaction (a BeforePost handler's
+    // check): whether a stored row's field equals value (whole value; letter
+    // case ignored when asked).
+    // On a server the rows found stay so until the transaction ends, and
+    // another workstation's delete or rename of them under way is waited
+    // for; a table's delete holds its row so before its BeforeDelete runs.
+    bool holdMatching(const QString& field, const Value& value, bool caseInsensitive);
     // As removeWhere and updateWhere, for the rows whose field is exactly value.
     int removeExactly(const QString& field, const Value& value);
     int updateExactly(const QString& field, const Value& value, const QString& setField,

@@ -177,7 +177,9 @@ void Table::remove() {
     if (rows_.empty())
         raise(QString::fromLatin1(errors::emptyDataset));
     // The BeforeDelete handler's changes (a dish's ingredient rows deleted)
-    // and this delete are one transaction.
+    // and this delete are one transaction, which holds the row first: a row
+    // another workstation is adding under it (holdMatching) is then either
+    // stored before the handler looks, or refused.
     std::unique_ptr<StoreTransaction> joint;
     int index = -1;
     const auto undo = [&] {
@@ -189,6 +191,8 @@ void Table::remove() {
     if (BeforeDelete) {
         joint = store().transaction();
         try {
+            if (rows_.hasCurrent())
+                store().lockRow(rows_.currentId());
             fire(BeforeDelete);
         } catch (...) {
             undo();

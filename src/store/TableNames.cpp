@@ -66,6 +66,16 @@ bool Table::holds(const QString& field, const Value& value) {
     }
 }
 
+bool Table::holdMatching(const QString& field, const Value& value, bool caseInsensitive) {
+    checkActive();
+    const Field f = fieldByName(field);
+    try {
+        return store().holdMatching(f.index(), value, caseInsensitive);
+    } catch (const DatabaseError& e) {
+        raise(e);
+    }
+}
+
 int Table::removeExactly(const QString& field, const Value& value) {
     return removeRows(field, value, RowMatch::Exact);
 }
