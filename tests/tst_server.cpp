@@ -368,8 +368,31 @@ private slots:
         servertest::run(admin.get(), "DROP ROLE IF EXISTS reader_" + db_->name());
         servertest::run(admin.get(), "CREATE ROLE reader_" + db_->name() + " LOGIN");
         servertest::run(admin.get(), "GRANT SELECT ON \"Products\" TO reader_" + db_->name());
+        auto dishes = table(*owner, "Dishes");
+        dishes->append();
+        dishes->fieldByName(dish::Name).setValue("Блины");
+        dishes->fieldByName(dish::Portions).setValue(std::int32_t(4));
+        dishes->fieldByName(dish::Category).setValue("второе");
+        dishes->post();
+        servertest::run(admin.get(), "GRANT SELECT ON \"Dishes\" TO reader_" + db_->name());
         {
             const auto reader = connectServer(db_->conninfo("reader_" + db_->name()));
+            // Holding a dish for a row under it, and a delete's hold of its
+            // row, are refused as the change they are part of.
+            auto d = table(*reader, "Dishes");
+            const EventConnection cascade = d->BeforeDelete.listen([](Table&) {});
+            for (const auto& hold : std::initializer_list<std::function<void()>>{
+                     [&] { d->holdMatching(dish::Name, Value("блины"), true); },
+                     [&] { d->remove(); }}) {
+                try {
+                    hold();
+                    QFAIL("held");
+                } catch (const DatabaseError& e) {
+                    QCOMPARE(e.kind(), DatabaseError::Kind::Denied);
+                    QVERIFY2(e.message().contains("только чтение"), qPrintable(e.message()));
+                }
+            }
+            QCOMPARE(names(*d), QStringList({"Блины"}));
             auto r = table(*reader, "Products");
             QCOMPARE(names(*r), QStringList({"Мука"}));
             r->edit();

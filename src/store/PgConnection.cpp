@@ -190,8 +190,10 @@ DatabaseError describe(const PGresult* result, const QString& statement) {
     const QString state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
     const QString detail =
         QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)).trimmed();
+    // A row held for a change (FOR SHARE, FOR UPDATE) asks the right to change the table.
     const bool change = statement.startsWith(u"INSERT") || statement.startsWith(u"UPDATE") ||
-                        statement.startsWith(u"DELETE");
+                        statement.startsWith(u"DELETE") || statement.endsWith(u" FOR SHARE") ||
+                        statement.endsWith(u" FOR UPDATE");
     if (state == u"23505")
         return DatabaseError(Kind::KeyViolation, QString::fromLatin1(errors::keyViolation));
     if (state.startsWith(u"23"))
