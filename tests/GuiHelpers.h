@@ -68,6 +68,7 @@ public:
     }
 
     QStringList titles, texts, details; // details: the informative texts
+    QStringList defaults;               // the default button's text, empty when none
     QList<QMessageBox::Icon> icons;
 
     int count() const { return int(texts.size()); }
@@ -87,6 +88,7 @@ private:
         texts << box->text();
         details << box->informativeText();
         icons << box->icon();
+        defaults << (box->defaultButton() ? box->defaultButton()->text() : QString());
         if (box->parentWidget())
             below_ = box->parentWidget()->window();
         for (QAbstractButton* b : box->buttons()) {

@@ -304,6 +304,12 @@ private slots:
                  qPrintable(answer.texts.at(0)));
         QCOMPARE(m->entries().size(), size_t(0));
         QCOMPARE(m->findChild<QTableWidget*>("MenuDishesView")->rowCount(), 0);
+        // Nothing else is picked in its place: another press adds nothing.
+        QTRY_COMPARE(box->currentIndex(), -1);
+        QTest::mouseClick(m->findChild<QPushButton*>("MenuAddButton"), Qt::LeftButton);
+        QTRY_COMPARE(answer.count(), 2);
+        QCOMPARE(answer.texts.at(1), QString("Выберите блюдо, которое добавить в меню."));
+        QCOMPARE(m->entries().size(), size_t(0));
         w->reopen();
         m = open();
         QVERIFY(m);

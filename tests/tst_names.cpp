@@ -173,15 +173,6 @@ private slots:
         addIngredient(f(), "Щи", "мука", 0.05);
         f().DishesTbl.first();
         page(0);
-        QString defaultButton;
-        QTimer peek;
-        peek.setInterval(2);
-        connect(&peek, &QTimer::timeout, this, [&] {
-            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                if (b->defaultButton())
-                    defaultButton = b->defaultButton()->text();
-        });
-        peek.start();
         BoxAnswerer box(answer.isEmpty() ? QString("OK") : answer);
         const int row = column(f().ProductsTbl, "Name").indexOf(product);
         clickCell(w->grid("DBGrid1"), row, 0);
@@ -196,7 +187,7 @@ private slots:
             QCOMPARE(box.texts.first(), QString("Продукт «Мука» переименован в «Мука в/с». "
                                                 "Переименовать его и в рецептах блюд?"));
             QVERIFY2(box.details.first().contains("Борщ, Щи"), qPrintable(box.details.first()));
-            QCOMPARE(defaultButton, QString("Да"));
+            QCOMPARE(box.defaults.first(), QString("Да"));
         }
         // As stored: the tables opened anew.
         w->reopen();

@@ -3,7 +3,9 @@
 // stores the other shows by itself, its current rows and a typed cell kept.
 #include "GuiHelpers.h"
 #include "ServerFixture.h"
+#include "costing/CostingCardWindow.h"
 #include "dbctrls/DBNavigator.h"
+#include "dishmenu/DishMenuWindow.h"
 #include "store/ServerEngine.h"
 
 #include <QLineEdit>
@@ -312,6 +314,67 @@ private slots:
                  qPrintable(box.texts.first()));
         QCOMPARE(storedIngredients(database->conninfo()), QStringList{});
         QCOMPARE(one->form->RecipesTbl.state(), Table::State::Browse);
+    }
+
+    // The menu's table and the costing cards' made by the first after the
+    // second started: the second opens them when it hears of their rows, and
+    // its rename and delete of the dish take the menu line and the approved
+    // calculation along.
+    void tablesMadeElsewhereFollowTheDish() {
+        one->page(1);
+        one->activate();
+        clickCell(one->grid("DBGrid2"), 0, 0);
+        key(Qt::Key_M, Qt::ControlModifier);
+        auto* menu = one->form->findChild<DishMenuWindow*>("DishMenuWindow");
+        QVERIFY(menu);
+        QVERIFY(QTest::qWaitForWindowActive(menu));
+        auto* dishes = menu->findChild<QComboBox*>("MenuDishBox");
+        pickItem(dishes, int(dishes->findText("Блины")));
+        QTest::mouseClick(menu->findChild<QPushButton*>("MenuAddButton"), Qt::LeftButton);
+        menu->close();
+        one->activate();
+        clickCell(one->grid("DBGrid2"), 0, 0);
+        key(Qt::Key_K, Qt::ControlModifier);
+        auto* card = one->form->findChild<CostingCardWindow*>("CostingCardWindow");
+        QVERIFY(card);
+        QVERIFY(QTest::qWaitForWindowActive(card));
+        QTest::mouseClick(card->findChild<QPushButton*>("CostingApproveButton"), Qt::LeftButton);
+        card->close();
+        const auto sql = servertest::connect(database->conninfo());
+        const auto dishesIn = [&](const char* table) {
+            return servertest::value(servertest::run(
+                sql.get(), QString("SELECT coalesce(string_agg(DISTINCT \"Dish\", ','), '') FROM "
+                                   "\"%1\"")
+                               .arg(table)));
+        };
+        QCOMPARE(dishesIn("Menu"), QString("Блины"));
+        QCOMPARE(dishesIn("Calculations"), QString("Блины"));
+
+        RecipeTables& there = two->form->tables();
+        QTRY_VERIFY_WITH_TIMEOUT(there.MenuTbl.isOpen() && there.CalculationsTbl.isOpen() &&
+                                     there.CalculationLinesTbl.isOpen(),
+                                 noticeMs);
+        two->page(1);
+        two->activate();
+        clickCell(two->grid("DBGrid2"), 0, 0);
+        typeText("Блинчики");
+        key(Qt::Key_Return);
+        two->post("DBNavigator1");
+        QCOMPARE(two->form->DishesTbl.state(), Table::State::Browse);
+        for (const char* table : {"Menu", "Calculations", "CalculationLines"})
+            QCOMPARE(dishesIn(table), QString("Блинчики"));
+
+        BoxAnswerer box("OK");
+        two->activate();
+        clickCell(two->grid("DBGrid2"), 0, 0);
+        QCOMPARE(two->form->DishesTbl.fieldByName("Name").asString(), QString("Блинчики"));
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        QTRY_COMPARE(box.count(), 1);
+        QVERIFY2(box.details.at(0).contains("в меню блюд") &&
+                     box.details.at(0).contains("утверждённые калькуляции"),
+                 qPrintable(box.details.at(0)));
+        for (const char* table : {"Menu", "Calculations", "CalculationLines"})
+            QCOMPARE(dishesIn(table), QString());
     }
 
     // A new ingredient row pending on the second while the first renames its

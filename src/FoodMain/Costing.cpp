@@ -27,6 +27,8 @@ void TMainForm::openCostingTables() {
     const auto tables = tables_->costingTables();
     for (int i = 0; i < costing::tableCount; ++i) {
         Table& t = *tables.at(size_t(i));
+        if (t.isOpen())
+            continue;
         costing::defineTable(i, t, TablesDir);
         t.shareTransactionsOf(&DishesTbl);
         if (refused() || t.toBeMade())

@@ -29,6 +29,18 @@ void TMainForm::openMenuLines() {
     }
 }
 
+// Tables another workstation made after this one opened its own (the menu's
+// lines, the costing cards) are opened when their first rows are heard of,
+// and before a dish's delete is asked: a dish renamed or deleted here then
+// takes their rows along too.
+void TMainForm::openLateTables() {
+    if (refused() || !onServer())
+        return;
+    if (!tables_->MenuTbl.isOpen())
+        openMenuLines();
+    openCostingTables(); // those not open yet
+}
+
 bool TMainForm::rowsShared(const QString& dish) {
     if (dish.isEmpty() || !DishesTbl.caseTwin(Name, dish, Value(dish)))
         return false;
@@ -66,6 +78,7 @@ void TMainForm::removeMenuLines(const QString& dish) {
 QString TMainForm::dishDeleteNote() {
     QStringList notes;
     try {
+        openLateTables();
         if (DishesTbl.state() == Table::State::Insert || DishesTbl.isEmpty())
             return {};
         const Value stored = DishesTbl.storedValue(DishesTbl.fieldByName(Name).index());

@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -98,6 +99,7 @@ TMainForm::~TMainForm() {
     // closes them when it goes.
     delete takeCentralWidget();
     listeners_.clear();
+    tables_->engine().setUnopenedListener({});
 }
 
 void TMainForm::bindControls() {
@@ -185,6 +187,13 @@ void TMainForm::FormCreate() {
     PrepareTables();
     openMenuLines();
     openCostingTables();
+    if (onServer()) {
+        const QPointer<TMainForm> self(this);
+        tables_->engine().setUnopenedListener([self](const QString&) {
+            if (self)
+                self->openLateTables();
+        });
+    }
     ui->ComboBox1->setCurrentIndex(0);
 }
 

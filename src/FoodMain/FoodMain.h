@@ -184,6 +184,7 @@ private:
     // menu's lines, and the ingredient rows a dish shares with another whose
     // name differs from its own only in letter case.
     void openMenuLines();
+    void openLateTables();
     // Refuses a rename that would move rows another dish shows too.
     void refuseSharedRename(const QString& oldName, const QString& newName);
     // Whether the dish's ingredient rows are shared with such another dish,

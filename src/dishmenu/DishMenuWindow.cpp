@@ -189,8 +189,10 @@ void DishMenuWindow::fillDishes() {
     QStringList names;
     guarded([&] { names = catalogue_.dishNames(); });
     dishNames_->setStringList(names);
+    // A dish that is gone (deleted or renamed elsewhere) leaves nothing
+    // picked rather than another dish the cook did not choose.
     const int at = dishBox_->findText(current);
-    dishBox_->setCurrentIndex(at >= 0 ? at : names.isEmpty() ? -1 : 0);
+    dishBox_->setCurrentIndex(at >= 0 ? at : current.isEmpty() && !names.isEmpty() ? 0 : -1);
 }
 
 void DishMenuWindow::pickDish(const QString& dish, int persons) {
@@ -209,6 +211,10 @@ void DishMenuWindow::setDecimal(QChar decimal) {
 bool DishMenuWindow::addEntry(const QString& dish, int persons) {
     if (!ready())
         return false;
+    if (dish.isEmpty()) {
+        showErrorBox(QStringLiteral("Выберите блюдо, которое добавить в меню"));
+        return false;
+    }
     const bool stored = guarded([&] {
         try {
             menuTbl_.append();
@@ -220,6 +226,8 @@ bool DishMenuWindow::addEntry(const QString& dish, int persons) {
             throw;
         }
     });
+    if (!stored)
+        fillDishes(); // the dish may be gone: the list as stored now
     recompute();
     return stored;
 }

@@ -67,6 +67,9 @@ public:
     QString version() const override { return session_->connection().version(); }
     QString whereabouts() const override { return session_->connection().whereabouts(); }
     bool oneCopyAtATime() const override { return false; }
+    void setUnopenedListener(UnopenedListener listener) override {
+        session_->setUnopenedListener(std::move(listener));
+    }
 
 private:
     // Tables are named by the program's definitions: plain words only.

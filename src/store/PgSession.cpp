@@ -4,6 +4,7 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 constexpr int retryMs = 2000;
@@ -295,4 +296,17 @@ void PgSession::dispatch() {
             // Told again by the next notice; the view reads what it can.
         }
     }
+    if (!unopened_)
+        return;
+    const auto held = [this](const QString& table) {
+        return std::any_of(stores_.begin(), stores_.end(),
+                           [&](const PgRowStore* s) { return s->tableName() == table; });
+    };
+    const auto listener = unopened_; // the listener may replace itself
+    if (everything)
+        listener(QString());
+    else
+        for (const QString& table : tables)
+            if (!held(table))
+                listener(table);
 }

@@ -53,6 +53,11 @@ public:
     void add(PgRowStore* store);
     void remove(PgRowStore* store);
 
+    // Told of others' changes to tables no store here holds (TableEngine.h).
+    void setUnopenedListener(std::function<void(const QString&)> listener) {
+        unopened_ = std::move(listener);
+    }
+
     using Listener = std::function<void()>;
     void addRollbackListener(const void* owner, Listener listener);
     void removeRollbackListener(const void* owner);
@@ -94,6 +99,7 @@ private:
     QSet<QString> pending_;
     std::vector<PgRowStore*> stores_;
     std::vector<std::pair<const void*, Listener>> listeners_;
+    std::function<void(const QString&)> unopened_;
 };
 
 namespace pg {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,12 @@ public:
     // Whether one copy of the program at a time may use the tables (a folder
     // lock guards them); on a server many workstations share them.
     virtual bool oneCopyAtATime() const { return true; }
+    // Told, from the event loop and outside any transaction, when another
+    // workstation changed a table this engine has no table open of (its
+    // location; empty: any table, after a reconnection), so that a table
+    // made elsewhere since is opened. Files nobody else makes never tell.
+    using UnopenedListener = std::function<void(const QString& location)>;
+    virtual void setUnopenedListener(UnopenedListener) {}
 };
 
 // The engine of table files beside one another (SQLite).
