@@ -304,8 +304,13 @@ private slots:
                  qPrintable(answer.texts.at(0)));
         QCOMPARE(m->entries().size(), size_t(0));
         QCOMPARE(m->findChild<QTableWidget*>("MenuDishesView")->rowCount(), 0);
-        // Nothing else is picked in its place: another press adds nothing.
+        // Nothing else is picked in its place, the window active again (it
+        // reads the dishes anew then): another press adds nothing.
         QTRY_COMPARE(box->currentIndex(), -1);
+        w->activate();
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        QCOMPARE(box->currentIndex(), -1);
         QTest::mouseClick(m->findChild<QPushButton*>("MenuAddButton"), Qt::LeftButton);
         QTRY_COMPARE(answer.count(), 2);
         QCOMPARE(answer.texts.at(1), QString("Выберите блюдо, которое добавить в меню."));

@@ -172,6 +172,8 @@ DishMenuWindow::DishMenuWindow(Table& menuTable, const QString& tablesDir, QChar
                                     .arg(dish.asString()));
     });
     fillDishes();
+    if (dishNames_->rowCount() > 0)
+        dishBox_->setCurrentIndex(0);
     recompute();
 }
 
@@ -191,8 +193,7 @@ void DishMenuWindow::fillDishes() {
     dishNames_->setStringList(names);
     // A dish that is gone (deleted or renamed elsewhere) leaves nothing
     // picked rather than another dish the cook did not choose.
-    const int at = dishBox_->findText(current);
-    dishBox_->setCurrentIndex(at >= 0 ? at : current.isEmpty() && !names.isEmpty() ? 0 : -1);
+    dishBox_->setCurrentIndex(dishBox_->findText(current));
 }
 
 void DishMenuWindow::pickDish(const QString& dish, int persons) {
