@@ -67,6 +67,7 @@ public:
     QString version() const override { return session_->connection().version(); }
     QString whereabouts() const override { return session_->connection().whereabouts(); }
     bool oneCopyAtATime() const override { return false; }
+    bool tellsWhenReachable() const override { return true; }
     void setUnopenedListener(UnopenedListener listener) override {
         session_->setUnopenedListener(std::move(listener));
     }

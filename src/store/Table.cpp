@@ -114,6 +114,8 @@ void Table::release() {
         store().setOutsideListener({});
     }
     OutsideChangesHeld::stopWaiting(this);
+    forgetUnread();
+    recoverFilter_ = {};
     file_.reset();
 }
 
@@ -179,13 +181,17 @@ std::optional<RowFilter> Table::activeFilter() const {
     return RowFilter{f, filterValue_};
 }
 
+// The view read from the store; an error leaves the rows as they were. A
+// filter's value that was not known is asked for first (loseFilter).
 void Table::reload() {
+    recoverFilter();
     store().forget();
     try {
         rows_.reset(store().load(activeFilter()));
     } catch (const DatabaseError& e) {
         raise(e);
     }
+    forgetUnread();
 }
 
 // The rows are read anew from the file, the current one kept where it still
@@ -196,13 +202,11 @@ void Table::reread() {
     state_ = State::Browse;
     buffer_.clear();
     modified_ = false;
-    keepingCurrent([this] {
-        try {
-            reload();
-        } catch (const DatabaseError&) {
-            rows_.reset({}); // unreadable now: shown empty; the next read says why
-        }
-    });
+    try {
+        keepingCurrent([this] { reload(); });
+    } catch (const DatabaseError& e) {
+        markUnread(e); // unreadable now: shown empty, and read again when it can be
+    }
 }
 
 // The rows read anew by `read`: the current row stays current where it still
@@ -263,7 +267,15 @@ bool Table::rowGone(RowId id) const {
 }
 
 void Table::afterBatch() {
-    reload();
+    try {
+        reload();
+    } catch (const DatabaseError& e) {
+        // The rows changed and cannot be read: none of those read before
+        // is shown.
+        markUnread(e);
+        fire(AfterScroll);
+        throw;
+    }
     showFirst();
 }
 
@@ -279,24 +291,21 @@ void Table::refresh() {
     keepingCurrent([this] { reload(); });
 }
 
+// A filter that cannot be read is kept all the same: the view then shows no
+// rows (it is unread) rather than those of the filter before.
 void Table::setFilter(const QString& field, const QString& value) {
     if (isOpen() && filtered_) {
         checkBrowseMode();
-        const QString oldField = filterField_, oldValue = filterValue_;
+        fire(BeforeScroll);
         filterField_ = field;
         filterValue_ = value;
-        try {
-            reload();
-        } catch (...) {
-            filterField_ = oldField;
-            filterValue_ = oldValue;
-            throw;
-        }
-        showFirst();
+        recoverFilter_ = {};
+        readFiltered();
         return;
     }
     filterField_ = field;
     filterValue_ = value;
+    recoverFilter_ = {};
 }
 
 void Table::setFiltered(bool on) {
@@ -305,12 +314,17 @@ void Table::setFiltered(bool on) {
         return;
     }
     checkBrowseMode();
-    const bool old = filtered_;
+    fire(BeforeScroll);
     filtered_ = on;
+    readFiltered();
+}
+
+void Table::readFiltered() {
     try {
         reload();
-    } catch (...) {
-        filtered_ = old;
+    } catch (const DatabaseError& e) {
+        markUnread(e);
+        fire(AfterScroll); // no row is current now
         throw;
     }
     showFirst();

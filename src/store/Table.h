@@ -236,6 +236,26 @@ public:
     bool filtered() const { return filtered_; }
     const QString& filterValue() const { return filterValue_; }
 
+    // A view that could not be read (a change of its filter, or a reading
+    // anew, that failed: the file locked by another program, the server out
+    // of reach) shows no rows at all, never those it showed before, and is
+    // unread until it is read again: by itself (TableUnread.cpp: every
+    // second on an engine that does not tell of its recovery, else when the
+    // engine is reached again), at readAgain(), or first thing in an
+    // operation that needs its rows (first, locate, insert, append, edit,
+    // delete). The reason is what the failed read said.
+    bool isUnread() const { return unread_; }
+    QString unreadReason() const { return unreadError_ ? unreadError_->message() : QString(); }
+    // Reads an unread view anew, its first row current (AfterScroll runs);
+    // throws, the view staying unread, when it still cannot be read.
+    void readAgain();
+    // The filter's value could not be read where it comes from (the current
+    // row of another table): the open view, its pending row stored first,
+    // shows no rows and is unread (AfterScroll runs). Each time the view is
+    // read again, `recover` is asked for the value first; while it throws,
+    // the view stays unread. setFilter gives a value as ever.
+    void loseFilter(const DatabaseError& why, std::function<QString()> recover);
+
     // The displayed rows: the view, plus the row being inserted.
     int rowCount() const;
     int currentRow() const;
@@ -261,6 +281,12 @@ public:
     void removeObserver(TableObserver* observer);
 
     // The events, each with any number of listeners (TableEvent.h).
+    // Runs before a move the user or the program asks for (first, next,
+    // prior, a row picked, locate, insert, append, a change of the filter),
+    // after the table's own pending row was stored: an error leaving it
+    // stops the move, and nothing moves. Moves that follow from a change
+    // (a delete, a post, another program's change) do not run it.
+    TableEvent BeforeScroll;
     TableEvent AfterScroll;
     TableEvent AfterInsert;
     // Runs inside a post's transaction, before the row is stored: a read of
@@ -296,7 +322,22 @@ private:
     void startInsert(int position);
     std::optional<RowFilter> activeFilter() const;
     void reload();
+    // The view shown empty and unread after a read failed (isUnread()).
+    void markUnread(const DatabaseError& why);
+    // An unread view read anew before an operation that needs its rows;
+    // throws when it still cannot be read.
+    void needRows();
+    // The retry of an unread view, from the event loop (TableUnread.cpp).
+    friend class UnreadViews;
+    void retryRead();
+    void forgetUnread();
     void afterBatch();
+    // The view read after its filter changed, its first row current; when
+    // the read fails the view is unread and the error raised.
+    void readFiltered();
+    // A filter's value that was not known, asked for again (loseFilter);
+    // throws while it still cannot be read.
+    void recoverFilter();
     // A change of many rows: `write` changes them and says how many; its
     // errors are raised as the table's, then the view is read anew.
     int changeRows(const std::function<int()>& write);
@@ -354,6 +395,9 @@ private:
     QString filterField_;
     QString filterValue_;
     bool filtered_ = false;
+    bool unread_ = false;
+    std::function<QString()> recoverFilter_;   // the filter's value, while it is not known
+    std::optional<DatabaseError> unreadError_; // what the failed read said
 
     Row posted_;
     std::vector<FieldDef> postedFields_;

@@ -20,6 +20,7 @@ void Table::edit() {
     checkActive();
     if (state_ != State::Browse)
         return;
+    needRows();
     if (rows_.empty()) {
         insert();
         return;
@@ -33,11 +34,15 @@ void Table::edit() {
 
 void Table::insert() {
     checkBrowseMode();
+    needRows();
+    fire(BeforeScroll);
     startInsert(rows_.current() < 0 ? 0 : rows_.current());
 }
 
 void Table::append() {
     checkBrowseMode();
+    needRows();
+    fire(BeforeScroll);
     startInsert(rows_.size());
 }
 
@@ -174,6 +179,7 @@ void Table::remove() {
         cancel();
         return;
     }
+    needRows();
     if (rows_.empty())
         raise(QString::fromLatin1(errors::emptyDataset));
     // The BeforeDelete handler's changes (a dish's ingredient rows deleted)

@@ -54,6 +54,11 @@ public:
     // Whether one copy of the program at a time may use the tables (a folder
     // lock guards them); on a server many workstations share them.
     virtual bool oneCopyAtATime() const { return true; }
+    // Whether the engine tells its tables when they can be read again after
+    // it could not be reached (a server, once connected anew: every table is
+    // read anew). A table that could not be read on an engine that does not
+    // tries again by itself; a read there never waits (table files).
+    virtual bool tellsWhenReachable() const { return false; }
     // Told, from the event loop and outside any transaction, when another
     // workstation changed a table this engine has no table open of (its
     // location; empty: any table, after a reconnection), so that a table

@@ -6,6 +6,8 @@
 
 void Table::first() {
     checkBrowseMode();
+    needRows();
+    fire(BeforeScroll);
     rows_.toFirst();
     notify(TableChange::Kind::Current);
     fire(AfterScroll);
@@ -21,6 +23,9 @@ void Table::prior() {
 
 void Table::moveBy(int distance) {
     checkBrowseMode();
+    if (distance == 0 || (distance > 0 && rows_.eof()) || (distance < 0 && rows_.bof()))
+        return;
+    fire(BeforeScroll);
     if (!rows_.moveBy(distance))
         return;
     notify(TableChange::Kind::Current);
@@ -37,16 +42,23 @@ void Table::moveToRow(int row) {
         viewIndex = row - 1;
     const RowId target = rows_.id(viewIndex);
     checkBrowseMode();
-    const int index = rows_.indexOf(target);
-    if (index < 0 || index == rows_.current())
+    const auto away = [&] {
+        const int index = rows_.indexOf(target);
+        return index >= 0 && index != rows_.current();
+    };
+    if (!away())
         return;
-    rows_.moveTo(index);
+    fire(BeforeScroll);
+    if (!away()) // what the handlers stored may have moved it
+        return;
+    rows_.moveTo(rows_.indexOf(target));
     notify(TableChange::Kind::Current);
     fire(AfterScroll);
 }
 
 bool Table::locate(const QString& field, const Value& value, bool caseInsensitive) {
     checkBrowseMode();
+    needRows();
     const int f = fieldIndex(field);
     if (f < 0)
         raise(QString::fromLatin1(errors::fieldNotFound).arg(field));
@@ -56,7 +68,10 @@ bool Table::locate(const QString& field, const Value& value, bool caseInsensitiv
     } catch (const DatabaseError& e) {
         raise(e);
     }
-    const int index = id ? rows_.indexOf(*id) : -1;
+    if (!id || rows_.indexOf(*id) < 0)
+        return false;
+    fire(BeforeScroll);
+    const int index = rows_.indexOf(*id);
     if (index < 0)
         return false;
     rows_.moveTo(index);

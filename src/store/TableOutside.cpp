@@ -102,6 +102,11 @@ void Table::followFilter(const QString& value) {
 void Table::readOutside() {
     if (!isOpen())
         return;
+    try {
+        recoverFilter();
+    } catch (const DatabaseError&) {
+        return; // still not known: the view stays unread
+    }
     const OutsideChangesHeld held; // what comes meanwhile is read after this
     store().forget();
     std::vector<RowId> ids;
@@ -113,6 +118,7 @@ void Table::readOutside() {
         notify(TableChange::Kind::Refreshed);
         return;
     }
+    forgetUnread();
     const std::optional<RowId> keep = state_ != State::Insert && rows_.hasCurrent()
                                           ? std::optional(rows_.currentId())
                                           : std::nullopt;
