@@ -448,6 +448,18 @@ private slots:
             QCOMPARE(f().DishesTbl.state(), Table::State::Edit);
             QVERIFY(storedDishes(dir).contains("Блины"));
             QCOMPARE(allIngredients(dir), rows);
+            // The menu stores what is pending before it opens: the refused
+            // rename keeps it shut, until the rename is dropped.
+            w->activate();
+            dishes->setFocus();
+            key(Qt::Key_M, Qt::ControlModifier);
+            QTRY_COMPARE(box.count(), 2);
+            QVERIFY(!m->isVisible());
+            QCOMPARE(box.texts.at(1), box.texts.at(0));
+            w->activate();
+            dishes->setFocus();
+            key(Qt::Key_Escape);
+            QCOMPARE(f().DishesTbl.state(), Table::State::Browse);
         } else {
             QCOMPARE(box.count(), 0);
             QVERIFY(!storedDishes(dir).contains("Блины"));

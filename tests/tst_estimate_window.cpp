@@ -338,8 +338,10 @@ private slots:
         // Leaving the grid for the button drops a new row in which nothing was typed.
         QTest::newRow("new dish, nothing typed") << "new"
                                                  << "" << false;
+        // Only stored rows are summed: the new dish is stored first, and
+        // without a name it cannot be; the box keeps what it held.
         QTest::newRow("new dish with portions only") << "unnamed"
-                                                     << "Invalid variant type conversion." << false;
+                                                     << "Field 'Name' must have a value." << true;
     }
 
     void failuresBeforeTheReport() {
@@ -369,6 +371,8 @@ private slots:
         QCOMPARE(box.count(), 1);
         QCOMPARE(box.texts.first(), message);
         QCOMPARE(w->memo(), memoKept ? before : QString());
+        if (setup == "unnamed")
+            QCOMPARE(f().DishesTbl.state(), Table::State::Insert);
     }
 
     void overflowingCostStops() {
@@ -387,15 +391,19 @@ private slots:
                                     "Соль             ..    1.0 г  ..   1.00"));
     }
 
+    // Only stored rows are summed: a pending row that cannot be stored stops
+    // the estimate before it starts, and the box keeps what it held.
     void pendingIngredientWithoutProductStops() {
         blini();
+        const QString before = w->memo();
         w->grid("DBGrid3")->setFocus();
         key(Qt::Key_Insert); // a new row that names no product
         BoxAnswerer box("OK");
         press();
         QCOMPARE(box.count(), 1);
         QCOMPARE(box.texts.first(), QString("Field 'Product' must have a value."));
-        QCOMPARE(w->memo(), QString("ГОТОВИМ: Блины\nПорций на 10 персон: 3"));
+        QCOMPARE(w->memo(), before);
+        QCOMPARE(f().RecipesTbl.state(), Table::State::Insert);
     }
 };
 

@@ -3,13 +3,16 @@
 // as out of reach, keeps its row pending and stores nothing; the engine then
 // connects again by itself, the same post succeeds, and every change
 // acknowledged before is there. Alone in its executable (and run alone): it
-// stops the test cluster.
+// stops the test cluster. The window's grids meanwhile stay in step with the
+// dish the cook picks.
+#include "GuiHelpers.h"
 #include "ServerFixture.h"
 #include "TestUtil.h"
 #include "kitchen/Definitions.h"
 #include "store/ServerEngine.h"
 #include "store/Table.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace kitchen;
@@ -94,7 +97,76 @@ private slots:
         stored.sort();
         QCOMPARE(there, stored);
     }
+
+    // The cook moves to another dish while the server is stopped: the
+    // ingredient grid shows none of the dish left behind, the estimate is
+    // refused, and once the server is back the grid and the estimate are the
+    // new dish's, by themselves.
+    void gridsFollowTheDishThroughAnOutage() {
+        using namespace gui;
+        ServerDatabase db;
+        QTemporaryDir dir;
+        TMainForm form(std::make_shared<RecipeTables>(connectServer(db.conninfo())), dir.path());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        addProduct(form, "Картофель", "кг", 40);
+        addProduct(form, "Молоко", "л", 80);
+        addProduct(form, "Рис", "кг", 120);
+        addDish(form, "Картофельное пюре", 4, "второе");
+        addDish(form, "Рис отварной", 4, "второе");
+        addIngredient(form, "Картофельное пюре", "Картофель", 1.5);
+        addIngredient(form, "Картофельное пюре", "Молоко", 0.3);
+        addIngredient(form, "Рис отварной", "Рис", 0.5);
+        form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
+        form.DishesTbl.first();
+        QApplication::processEvents();
+        auto* dishes = form.findChild<DBGrid*>("DBGrid2");
+        auto* rows = form.findChild<DBGrid*>("DBGrid3");
+        auto* button = form.findChild<QPushButton*>("Button1");
+        auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
+        const auto shown = [rows] {
+            QStringList out;
+            for (int r = 0; r < rows->model()->rowCount(); ++r)
+                out << cell(rows, r, 0);
+            return out;
+        };
+        QCOMPARE(shown(), QStringList({"Картофель", "Молоко"}));
+
+        const QString dirOfServer = qEnvironmentVariable("RECIPES_TEST_SERVER_DIR");
+        const auto start = [dirOfServer] {
+            return servertest::pgCtl({"-w", "-l", dirOfServer + "/server.log", "start"});
+        };
+        const std::unique_ptr<const void, std::function<void(const void*)>> restart(
+            this, [&](const void*) { start(); });
+        QVERIFY(servertest::pgCtl({"-m", "immediate", "-w", "stop"}));
+        {
+            BoxAnswerer box("OK");
+            clickCell(dishes, 1, 0);
+            QTRY_VERIFY(box.count() >= 1);
+            QCOMPARE(dishes->currentIndex().row(), 1);
+            QCOMPARE(form.oldDishName().isEmpty() ? QString("Рис отварной") : form.oldDishName(),
+                     QString("Рис отварной"));
+            QVERIFY(form.RecipesTbl.isUnread());
+            QVERIFY(!shown().contains("Картофель"));
+            const QString before = memo->toPlainText();
+            const int told = box.count();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_COMPARE(box.count(), told + 1);
+            QCOMPARE(memo->toPlainText(), before);
+        }
+        QVERIFY(start());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.RecipesTbl.isUnread(), 30000);
+        QCOMPARE(shown(), QStringList({"Рис"}));
+        QCOMPARE(form.oldDishName(), QString("Рис отварной"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        const QString report = memo->toPlainText();
+        QVERIFY2(report.startsWith("ГОТОВИМ: Рис отварной\n"), qPrintable(report));
+        QVERIFY2(report.contains(QRegularExpression("\\nРис +\\.\\. +1.5 кг")), qPrintable(report));
+        QVERIFY(!report.contains("Картофель"));
+        clickCell(dishes, 0, 0);
+        QCOMPARE(shown(), QStringList({"Картофель", "Молоко"}));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestServerLost)
+QTEST_MAIN(TestServerLost)
 #include "tst_server_lost.moc"

@@ -134,10 +134,14 @@ private slots:
         QCOMPARE(box.count(), 0);
         QCOMPARE(lookup()->currentText(), QString("Яйцо"));
 
+        // The estimate stores what is pending first: the product cannot be
+        // stored, so there is no report, and the box keeps what it held.
+        const QString before = w->memo();
         QTest::mouseClick(w->get<QPushButton>("Button1"), Qt::LeftButton);
         QCOMPARE(box.count(), 1);
         QCOMPARE(box.texts.first(), QString("Field 'Unit' must have a value."));
-        QCOMPARE(w->memo(), QString("ГОТОВИМ: Блины\nПорций на 10 персон: 3\n"));
+        QCOMPARE(w->memo(), before);
+        QCOMPARE(f().ProductsTbl.state(), Table::State::Insert);
     }
 
     // Only the user's pick changes a selector: a wheel turn over one that the

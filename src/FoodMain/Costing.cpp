@@ -72,6 +72,7 @@ CostingCardWindow* TMainForm::openCostingCard() {
         return nullptr;
     if (!costingCard_) {
         costingCard_ = new CostingCardWindow(storeOf(*tables_), decimal_, this);
+        costingCard_->setStorePending([this] { return storePending(); });
         placeOver(costingCard_, this);
     } else
         costingCard_->setDecimal(decimal_);

@@ -23,10 +23,11 @@ void placeOver(QWidget* window, const QWidget* over) {
 
 DishMenuWindow* TMainForm::openDishMenu() {
     // The menu's table lies beside the others: another copy holds it too.
-    if (refused())
+    if (refused() || !storePending())
         return nullptr;
     if (!dishMenu_) {
         dishMenu_ = new DishMenuWindow(tables_->MenuTbl, TablesDir, decimal_, this);
+        dishMenu_->setStorePending([this] { return storePending(); });
         placeOver(dishMenu_, this);
     } else
         dishMenu_->setDecimal(decimal_);

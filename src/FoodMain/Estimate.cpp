@@ -52,6 +52,13 @@ private:
 } // namespace
 
 void TMainForm::Button1Click() {
+    // Only stored rows are summed: what is pending is stored first, as moving
+    // off it would store it, and the ingredient view must show the current
+    // dish's rows. When either cannot be, the cook is told and the box keeps
+    // what it held.
+    if (!storePending())
+        return;
+    RecipesTbl.readAgain();
     NoFigures figures([this](const kitchen::DishLines* lines) { showPerPortion(lines); });
     const std::int32_t Portions = DishesTbl.fieldByName(kitchen::dish::Portions).asInt();
     const std::int32_t Persons = static_cast<std::int16_t>(ui->UpDown1->position());

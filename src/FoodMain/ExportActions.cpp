@@ -11,6 +11,9 @@
 #include <QGuiApplication>
 
 std::optional<kitchen::WalkedDish> TMainForm::exportableEstimate() {
+    // What goes out is what is stored: a pending row is stored first.
+    if (!storePending())
+        return std::nullopt;
     kitchen::WalkedDish walked = walkEstimate();
     if (walked.complete())
         return walked;

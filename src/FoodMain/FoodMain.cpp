@@ -120,7 +120,10 @@ void TMainForm::bindControls() {
     listeners_.push_back(
         ProductsTbl.AfterScroll.listen([this](Table& t) { ProductsTblAfterScroll(t); }));
     listeners_.push_back(
+        DishesTbl.BeforeScroll.listen([this](Table& t) { DishesTblBeforeScroll(t); }));
+    listeners_.push_back(
         DishesTbl.AfterScroll.listen([this](Table& t) { DishesTblAfterScroll(t); }));
+    listeners_.push_back(DishesTbl.BeforePost.listen([this](Table& t) { DishesTblBeforePost(t); }));
     listeners_.push_back(DishesTbl.AfterPost.listen([this](Table& t) {
         DishesTblAfterPost(t);
         // A post that leaves another dish current (it left the category shown)

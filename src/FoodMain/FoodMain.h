@@ -165,6 +165,10 @@ private:
     // The current dish and its ingredient view.
     void DishesTblAfterScroll(Table& dataSet);
     void FilterRecipes();
+    QString currentDishText();
+    QString recoverDishName();
+    void DishesTblBeforeScroll(Table& dataSet);
+    void DishesTblBeforePost(Table& dataSet);
 
     // Categories and units.
     void ComboBox1Change();
@@ -227,6 +231,7 @@ private:
     QString TablesDir;
     QString OldDishName;
     std::optional<RowId> oldDishId_; // the row OldDishName was read from
+    bool oldNameUnread_ = false;     // ... which could not be read then
     QString OldProductName;          // the current product's name as stored
     QString refusal_;                // why the tables were not opened, when another copy holds them
     QChar decimal_ = u'.';

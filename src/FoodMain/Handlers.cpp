@@ -15,19 +15,50 @@ void TMainForm::DishesTblAfterScroll(Table&) {
     ui->ComboBox2->setCurrentIndex(-1);
     oldDishId_ = DishesTbl.currentRowId();
     try {
-        OldDishName = DishesTbl.fieldByName(Name).asString();
+        OldDishName = currentDishText();
+        oldNameUnread_ = false;
     } catch (const DatabaseError&) {
+        // Not readable now: read again before the dish is stored (its
+        // rename carries the rows under the name it had), and with the
+        // ingredient view (FilterRecipes).
         OldDishName.clear();
+        oldNameUnread_ = true;
     }
     FilterRecipes();
+}
+
+// The current dish's name as stored; empty when there is no current dish or
+// it has no name yet (a dish being inserted). Throws when the row cannot be
+// read.
+QString TMainForm::currentDishText() {
+    const int field = DishesTbl.fieldIndex(Name);
+    if (!DishesTbl.isOpen() || field < 0)
+        return {};
+    const Value name = DishesTbl.value(field);
+    return name.isNull() ? QString() : name.asString();
+}
+
+// The dish's name read at last, after it could not be read when the dish
+// became current.
+QString TMainForm::recoverDishName() {
+    const QString name = currentDishText();
+    if (oldNameUnread_) {
+        OldDishName = name;
+        oldNameUnread_ = false;
+    }
+    return name;
 }
 
 void TMainForm::FilterRecipes() {
     QString name;
     try {
-        name = DishesTbl.fieldByName(Name).asString();
-    } catch (const DatabaseError&) {
-        name.clear(); // no dish, or one not named yet: the view is empty
+        name = currentDishText();
+    } catch (const DatabaseError& e) {
+        // The dish cannot be read: its rows are not known either. The view
+        // shows none (never another dish's), and reads them once the dish's
+        // name can be read.
+        RecipesTbl.loseFilter(e, [this] { return recoverDishName(); });
+        throw;
     }
     try {
         RecipesTbl.setFilter(Dish, name);
@@ -42,6 +73,25 @@ void TMainForm::FilterRecipes() {
         QMetaObject::invokeMethod(
             this, [message] { showErrorBox(message); }, Qt::QueuedConnection);
     }
+}
+
+// Before another dish becomes current: a pending ingredient row is stored
+// under the dish it was made for, or, when it cannot be, the dish stays
+// current with it (the ingredient grid never shows one dish's rows under
+// another).
+void TMainForm::DishesTblBeforeScroll(Table&) {
+    if (RecipesTbl.isOpen())
+        RecipesTbl.checkBrowseMode();
+}
+
+// Before a dish is stored: a name that could not be read when it became
+// current is read now, as stored, so that a rename carries its rows.
+void TMainForm::DishesTblBeforePost(Table&) {
+    if (!oldNameUnread_ || DishesTbl.state() != Table::State::Edit)
+        return;
+    const Value stored = DishesTbl.storedValue(DishesTbl.fieldByName(Name).index());
+    OldDishName = stored.isNull() ? QString() : stored.asString();
+    oldNameUnread_ = false;
 }
 
 void TMainForm::ComboBox1Change() {

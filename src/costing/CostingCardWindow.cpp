@@ -77,7 +77,10 @@ CostingCardWindow::CostingCardWindow(const costing::CardStore& store, QChar deci
         auto* button = new QPushButton(text, this);
         button->setObjectName(QString::fromLatin1(name));
         button->setToolTip(tip);
-        connect(button, &QPushButton::clicked, this, [this, out] { out(this, card_); });
+        connect(button, &QPushButton::clicked, this, [this, out] {
+            if (storedFirst())
+                out(this, card_);
+        });
         buttons->addWidget(button);
     };
     paper("CostingPreviewButton", QStringLiteral("&Печать..."),
@@ -227,7 +230,19 @@ void CostingCardWindow::fill() {
     approve_->setEnabled(canApprove());
 }
 
+// Pending rows elsewhere stored, then the card read anew: what goes out or
+// is approved is what is stored. False when they could not be stored.
+bool CostingCardWindow::storedFirst() {
+    if (storePending_ && !storePending_())
+        return false;
+    if (storePending_)
+        recompute();
+    return true;
+}
+
 bool CostingCardWindow::approve() {
+    if (!storedFirst())
+        return false;
     return guarded([this] {
         recompute(); // the figures as they stand now
         if (!canApprove())

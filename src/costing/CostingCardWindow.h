@@ -3,6 +3,7 @@
 #include "costing/CardStore.h"
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -36,6 +37,11 @@ public:
     // The dish's card dialog, open beside the window.
     void editDishCard();
     void setDecimal(QChar decimal);
+    // What is typed elsewhere and not stored yet (the main window's pending
+    // rows) is stored before a calculation is approved or the card goes out
+    // on paper: `store` stores it, or says why not in the error box and
+    // returns false, and then nothing is done. The card is read anew after.
+    void setStorePending(std::function<bool()> store) { storePending_ = std::move(store); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -43,6 +49,9 @@ protected:
 private:
     void fill();
 
+    bool storedFirst();
+
+    std::function<bool()> storePending_;
     costing::CardStore store_;
     QChar decimal_;
     QString dish_;

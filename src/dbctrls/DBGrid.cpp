@@ -3,6 +3,7 @@
 #include "boxes/ErrorBox.h"
 #include "dbctrls/DBGridDelegate.h"
 #include "dbctrls/FieldText.h"
+#include "dbctrls/UnreadNote.h"
 #include "store/ReadBatch.h"
 
 #include <QApplication>
@@ -76,6 +77,9 @@ void DBGrid::setDataSource(DataSource* source) {
     if (source_)
         disconnect(source_, nullptr, this, nullptr);
     source_ = source;
+    if (!unreadNote_)
+        unreadNote_ = new UnreadNote(this);
+    unreadNote_->setDataSource(source);
     DBGridModel* oldModel = model_;
     model_ = new DBGridModel(source, columns_, this);
     connect(model_, &DBGridModel::editFailed, this, [this](const QString& message) {

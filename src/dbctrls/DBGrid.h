@@ -26,6 +26,7 @@ private:
 class QLabel;
 class QLineEdit;
 class QTimer;
+class UnreadNote;
 
 // A grid over a table's view. It follows the table's current row both ways;
 // typing edits the current row, moving off it stores it, Insert and the down
@@ -87,7 +88,8 @@ private:
     // what it held and the keys typed after it.
     void refuseChar(QChar c, int column);
     static constexpr int refusalShownMs = 5000;
-    QLabel* refusalNote_ = nullptr; // beside the cell, over the grid
+    QLabel* refusalNote_ = nullptr;    // beside the cell, over the grid
+    UnreadNote* unreadNote_ = nullptr; // over the rows while the view is unread
     QTimer* noteTimer_ = nullptr;
 
     QPointer<DataSource> source_;

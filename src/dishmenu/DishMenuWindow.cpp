@@ -180,10 +180,11 @@ DishMenuWindow::DishMenuWindow(Table& menuTable, const QString& tablesDir, QChar
 DishMenuWindow::~DishMenuWindow() = default;
 
 bool DishMenuWindow::ready() {
-    if (openError_.isEmpty())
-        return true;
-    showErrorBox(QStringLiteral("Меню недоступно: ") + openError_);
-    return false;
+    if (!openError_.isEmpty()) {
+        showErrorBox(QStringLiteral("Меню недоступно: ") + openError_);
+        return false;
+    }
+    return !storePending_ || storePending_();
 }
 
 void DishMenuWindow::fillDishes() {

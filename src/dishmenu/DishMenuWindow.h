@@ -4,6 +4,7 @@
 #include "store/Table.h"
 
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -39,6 +40,11 @@ public:
     void recompute();
     const menu::Result& result() const { return result_; }
     void setDecimal(QChar decimal);
+    // What is typed elsewhere and not stored yet (the main window's pending
+    // rows) is stored before the menu changes or goes out: `store` stores it,
+    // or says why not in the error box and returns false, and then nothing
+    // is done.
+    void setStorePending(std::function<bool()> store) { storePending_ = std::move(store); }
 
     bool saveMenuPdf(const QString& path);
     bool saveMenuCsv(const QString& path);
@@ -58,6 +64,7 @@ private:
     void askAndSave(const QString& title, const QString& filter, const QString& suffix,
                     bool (DishMenuWindow::*save)(const QString&));
 
+    std::function<bool()> storePending_;
     QString tablesDir_;
     QChar decimal_;
     Table& menuTbl_;

@@ -39,6 +39,9 @@ QString ViewRows::dishName() {
 void ViewRows::start() {
     recipes_.checkBrowseMode();
     products_.checkBrowseMode();
+    // A view that could not be read is read now, or the walk stops.
+    recipes_.readAgain();
+    products_.readAgain();
     row_ = 0;
 }
 
