@@ -62,8 +62,9 @@ private slots:
         QTest::newRow("URI, socket folder as a parameter")
             << "postgresql:///recipes?host=/var/run/postgresql&password=x"
             << "postgresql:///recipes?host=/var/run/postgresql" << true;
+        // libpq reads no password there: nothing secret to take out.
         QTest::newRow("URI, empty password") << "postgresql://cook:@host/db"
-                                             << "postgresql://cook@host/db" << true;
+                                             << "postgresql://cook:@host/db" << false;
         QTest::newRow("URI, no password") << "postgresql://cook@db.local/recipes"
                                           << "postgresql://cook@db.local/recipes" << false;
         QTest::newRow("URI, @ in the path only") << "postgresql://db.local/re@cipes"
@@ -81,6 +82,23 @@ private slots:
                                                        << "host='db local'" << true;
         QTest::newRow("service") << "service=kitchen"
                                  << "service=kitchen" << false;
+        // Every secret libpq knows, however it is spelled.
+        QTest::newRow("sslpassword") << "host=db.local sslpassword=secret sslkey=/k.pem"
+                                     << "host=db.local sslkey=/k.pem" << true;
+        QTest::newRow("URI, sslpassword") << "postgresql://db.local/r?sslpassword=secret"
+                                          << "postgresql://db.local/r" << true;
+        QTest::newRow("URI, percent-encoded keyword")
+            << "postgresql://cook@db.local/r?pass%77ord=secret&sslmode=require"
+            << "user=cook dbname=r host=db.local sslmode=require" << true;
+        QTest::newRow("URI, percent-encoded password") << "postgresql://cook:se%63ret@db.local/r"
+                                                       << "postgresql://cook@db.local/r" << true;
+        QTest::newRow("keyword in capitals") << "host=db.local PASSWORD=secret"
+                                             << "" << false;
+        QTest::newRow("password in another value")
+            << "host=db.local options='-c password=x'"
+            << "host=db.local options='-c password=x'" << false;
+        QTest::newRow("unreadable") << "host='db.local password=secret"
+                                    << "" << false;
     }
 
     // What is kept of a connection has no password, whichever way it was written.
@@ -97,10 +115,9 @@ private slots:
         ProgramSettings settings;
         settings.sync();
         QFile file(settings.fileName());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray written = file.readAll();
+        const QByteArray written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         QVERIFY(!written.contains("secret"));
-        QVERIFY(!written.toLower().contains("password"));
+        QVERIFY(written.toLower().count("password") == kept.toLower().count("password"));
     }
 
     // A password typed at the start goes into this run's connection only,
@@ -183,6 +200,26 @@ private slots:
         QVERIFY(!w.form->restartWanted());
         QVERIFY(w.form->ProductsTbl.isOpen());
         QVERIFY(!w.form->onServer());
+    }
+
+    // A connection libpq cannot read is refused on OK with libpq's reason,
+    // the dialog staying open and nothing kept.
+    void unreadableConnectionRefused() {
+        ServerDialog dialog(ServerDialog::Purpose::Choose, QString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clickMark(child<QRadioButton>(&dialog, "ServerChoice"));
+        auto* address = child<QLineEdit>(&dialog, "ServerAddress");
+        click(address);
+        QTest::keyClicks(address, "host='db.local password=secret");
+        click(dialogButton(&dialog, QDialogButtonBox::Ok));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        const QString said = child<QLabel>(&dialog, "ServerCheckResult")->text();
+        QVERIFY2(said.startsWith("Эту строку подключения не прочитать: ") &&
+                     said.size() > QString("Эту строку подключения не прочитать: ").size(),
+                 qPrintable(said));
+        QCOMPARE(serversettings::stored(), QString());
     }
 
     // Back to the files, by the keyboard: the stored server is offered, the

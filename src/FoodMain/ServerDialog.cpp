@@ -1,5 +1,7 @@
 #include "FoodMain/ServerDialog.h"
 
+#include "store/ConnInfo.h"
+
 #include "errors/DatabaseError.h"
 #include "store/ServerEngine.h"
 
@@ -126,6 +128,12 @@ void ServerDialog::checkConnection() {
 void ServerDialog::accept() {
     if ((!files_ || server_->isChecked()) && address_->text().trimmed().isEmpty()) {
         result_->setText(QStringLiteral("Введите строку подключения к серверу."));
+        address_->setFocus();
+        return;
+    }
+    QString error;
+    if ((!files_ || server_->isChecked()) && !conninfo::parse(address_->text().trimmed(), &error)) {
+        result_->setText(QStringLiteral("Эту строку подключения не прочитать: %1").arg(error));
         address_->setFocus();
         return;
     }

@@ -1,6 +1,7 @@
 #include "FoodMain/ServerSettings.h"
 
 #include "filedialogs/Settings.h"
+#include "store/ConnInfo.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -11,6 +12,11 @@ namespace serversettings {
 namespace {
 
 const QString key = QStringLiteral("server/connection");
+
+// A keyword libpq keeps a secret under, as written (letter case ignored).
+bool isSecret(const QString& keyword) {
+    return conninfo::secretKeywords().contains(keyword.trimmed(), Qt::CaseInsensitive);
+}
 
 bool isUri(const QString& s) {
     const QString t = s.trimmed();
@@ -49,7 +55,7 @@ QString uriWithout(const QString& uri) {
     }
     QStringList kept;
     for (const QString& param : rest.mid(query + 1).split(u'&', Qt::SkipEmptyParts))
-        if (param.section(u'=', 0, 0).compare(QStringLiteral("password"), Qt::CaseInsensitive))
+        if (!isSecret(param.section(u'=', 0, 0)))
             kept << param;
     out += rest.left(query);
     if (!kept.isEmpty())
@@ -106,14 +112,14 @@ std::vector<Pair> pairsOf(const QString& s) {
 }
 
 bool passwordPair(const Pair& p) {
-    return p.keyword.compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0;
+    return isSecret(p.keyword);
 }
 
-} // namespace
-
-QString withoutPassword(const QString& conninfo) {
+// The string with the secrets taken out where they are written plainly,
+// the rest as written.
+QString scrubbed(const QString& conninfo) {
     if (isUri(conninfo))
-        return uriWithout(conninfo.trimmed());
+        return uriWithout(conninfo);
     QStringList kept;
     for (const Pair& p : pairsOf(conninfo))
         if (!passwordPair(p))
@@ -121,15 +127,52 @@ QString withoutPassword(const QString& conninfo) {
     return kept.join(u' ');
 }
 
+std::vector<conninfo::Option> withoutSecrets(const std::vector<conninfo::Option>& options) {
+    std::vector<conninfo::Option> out;
+    for (const conninfo::Option& o : options)
+        if (!o.secret)
+            out.push_back(o);
+    return out;
+}
+
+bool sameOptions(const std::vector<conninfo::Option>& a, const std::vector<conninfo::Option>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const conninfo::Option& x, const conninfo::Option& y) {
+                          return x.keyword == y.keyword && x.value == y.value;
+                      });
+}
+
+} // namespace
+
+// Decided by libpq's own reading of the string: a string with no secret in
+// it is kept as written; else as written without its secrets, when libpq
+// reads that back to the same options less the secrets (a secret written in
+// a way the plain scrub does not see, percent-encoded say, fails that), else
+// as libpq's options less the secrets. A string libpq cannot read keeps
+// nothing.
+QString withoutPassword(const QString& conninfo) {
+    const QString given = conninfo.trimmed();
+    const auto options = conninfo::parse(given);
+    if (!options)
+        return {};
+    const std::vector<conninfo::Option> open = withoutSecrets(*options);
+    if (open.size() == options->size())
+        return given;
+    const QString plain = scrubbed(given);
+    if (const auto again = conninfo::parse(plain); again && sameOptions(*again, open))
+        return plain;
+    return conninfo::keyValue(open);
+}
+
 bool hasPassword(const QString& conninfo) {
-    if (isUri(conninfo))
-        return uriWithout(conninfo.trimmed()) != conninfo.trimmed();
-    const std::vector<Pair> pairs = pairsOf(conninfo);
-    return std::any_of(pairs.begin(), pairs.end(), passwordPair);
+    const auto options = conninfo::parse(conninfo.trimmed());
+    return options && withoutSecrets(*options).size() != options->size();
 }
 
 QString withPassword(const QString& conninfo, const QString& password) {
-    const QString clean = withoutPassword(conninfo);
+    // A string libpq cannot read is tried as it is, and refused as it is.
+    const QString clean =
+        conninfo::parse(conninfo.trimmed()) ? withoutPassword(conninfo) : conninfo.trimmed();
     if (isUri(clean)) {
         const qsizetype hash = clean.indexOf(u'#');
         const QString head = hash < 0 ? clean : clean.left(hash);

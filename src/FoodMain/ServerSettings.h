@@ -7,12 +7,15 @@
 // password file, ~/.pgpass, or the question at the start supplies one).
 namespace serversettings {
 
-// The connection without its password: "postgresql://cook:secret@host/db"
-// gives "postgresql://cook@host/db", "host=h password='a b' dbname=d" gives
-// "host=h dbname=d", a URI's "?password=..." goes too. Everything else stays
-// as it was written.
+// The connection without any secret in it (password, sslpassword, ...), as
+// libpq itself reads the string, whatever its spelling (URI or key=value,
+// percent-encoded, quoted): "postgresql://cook:secret@host/db" gives
+// "postgresql://cook@host/db", "host=h password='a b' dbname=d" gives
+// "host=h dbname=d". A string without secrets stays as written; one whose
+// secrets are spelled in a way only libpq sees comes back as libpq's options
+// in key=value form. A string libpq cannot read gives an empty one.
 QString withoutPassword(const QString& conninfo);
-// Whether the connection names a password (to say that it is not kept).
+// Whether the connection names a secret (to say that it is not kept).
 bool hasPassword(const QString& conninfo);
 
 // The connection with a password the cook typed at the start, for this run
