@@ -4,6 +4,7 @@
 #include "ExportHelpers.h"
 #include "GuiHelpers.h"
 #include "PrintHelpers.h"
+#include "export/Naming.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -117,6 +118,66 @@ private slots:
     }
     void init() { w = std::make_unique<Window>(); }
     void cleanup() { w.reset(); }
+
+    // Every file name proposed from a name is one plain file name in the
+    // folder the cook picks, whatever the name holds.
+    void proposedFileNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("plain") << "Блины"
+                               << ".csv"
+                               << "Блины.csv";
+        QTest::newRow("parent folder") << "../x"
+                                       << ".csv"
+                                       << "_x.csv";
+        QTest::newRow("subfolder") << "a/b"
+                                   << ".pdf"
+                                   << "a_b.pdf";
+        QTest::newRow("backslash and colon") << "C:\\temp\\x"
+                                             << ".csv"
+                                             << "C__temp_x.csv";
+        QTest::newRow("device name") << "CON"
+                                     << ".csv"
+                                     << "_CON.csv";
+        QTest::newRow("device name, small letters, with a dot") << "lpt1.блюдо"
+                                                                << ""
+                                                                << "_lpt1.блюдо";
+        QTest::newRow("not a device name") << "COM10"
+                                           << ".csv"
+                                           << "COM10.csv";
+        QTest::newRow("dots only") << "..."
+                                   << ".csv"
+                                   << "Без названия.csv";
+        QTest::newRow("nothing") << ""
+                                 << ".pdf"
+                                 << "Без названия.pdf";
+        QTest::newRow("blanks and dots at the ends") << " .Суп. "
+                                                     << ".csv"
+                                                     << "Суп.csv";
+        QTest::newRow("control characters") << QString("a\tb\nc") + QChar(0x7f) << ".csv"
+                                            << "a_b_c_.csv";
+        QTest::newRow("long Russian name")
+            << QString(200, QChar(u'ж')) << ".csv" << QString(125, QChar(u'ж')) + ".csv";
+        QTest::newRow("long name cut before a blank")
+            << QString(125, QChar(u'ж')) + " " + QString(100, QChar(u'ж')) << ".csv"
+            << QString(125, QChar(u'ж')) + ".csv";
+        QTest::newRow("surrogate pairs kept whole")
+            << QString::fromUtf8("🍲").repeated(100) << ".csv"
+            << QString::fromUtf8("🍲").repeated(62) + ".csv";
+    }
+    void proposedFileNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, suffix);
+        QFETCH(QString, proposed);
+        const QString made = doc::proposedFileName(name, suffix);
+        QCOMPARE(made, proposed);
+        QVERIFY(made.toUtf8().size() <= 255);
+        QVERIFY(!made.contains(u'/') && !made.contains(u'\\'));
+        QCOMPARE(QFileInfo(QDir(w->dir.path()).filePath(made)).absolutePath(),
+                 QFileInfo(w->dir.path()).absoluteFilePath());
+        QVERIFY(made != "." && made != "..");
+    }
 
     void menuBarInRussianWithKeys() {
         QStringList titles;

@@ -352,6 +352,23 @@ private slots:
         QCOMPARE(lines, expected);
     }
 
+    // A dish whose name would lead elsewhere is proposed as one plain file
+    // in the export folder.
+    void dishExportProposesAPlainName() {
+        addDish(f(), "../Блины", 4, "второе");
+        f().DishesTbl.first();
+        QString proposed, folder;
+        WhenModal<QFileDialog> save([&](QFileDialog* dialog) {
+            proposed = dialog->selectedFiles().value(0);
+            folder = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        menuItem("ExportDishAction");
+        QTRY_VERIFY(save.seen);
+        QCOMPARE(QFileInfo(proposed).fileName(), QString("_Блины.csv"));
+        QCOMPARE(QFileInfo(proposed).absolutePath(), folder);
+    }
+
     void noDishNoExport() {
         DialogAnswerer answer(out.filePath("none.csv"), "CancelButton");
         BoxAnswerer box("OK");

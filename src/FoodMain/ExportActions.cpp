@@ -95,7 +95,8 @@ void TMainForm::askAndSave(const QString& title, const QString& filter, const QS
                                        : filedialogs::Kind::Csv;
     const estimate::Builder& made = walked->lines->estimate();
     const QString path = filedialogs::askSave(
-        this, kind, title, doc::estimateFileName(made.dish(), made.persons()) + suffix, filter,
+        this, kind, title,
+        doc::proposedFileName(doc::estimateFileName(made.dish(), made.persons()), suffix), filter,
         suffix);
     if (!path.isEmpty())
         (this->*save)(path);

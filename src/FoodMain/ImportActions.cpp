@@ -5,6 +5,7 @@
 #include "catalog/CsvWriter.h"
 #include "catalog/ImportPlan.h"
 #include "export/Document.h"
+#include "export/Naming.h"
 #include "filedialogs/FileDialogs.h"
 #include "kitchen/Definitions.h"
 #include "kitchen/ProductMatch.h"
@@ -107,7 +108,8 @@ void TMainForm::addCatalogActions(QMenu* file) {
     QAction* products = file->addAction(QStringLiteral("&Экспорт продуктов в CSV..."));
     products->setObjectName(QStringLiteral("ExportProductsAction"));
     connect(products, &QAction::triggered, this, [this, askAndWrite] {
-        askAndWrite(QStringLiteral("Экспорт продуктов в CSV"), QStringLiteral("Продукты.csv"),
+        askAndWrite(QStringLiteral("Экспорт продуктов в CSV"),
+                    doc::proposedFileName(QStringLiteral("Продукты"), QStringLiteral(".csv")),
                     &TMainForm::exportProductsCsv);
     });
     QAction* dish = file->addAction(QStringLiteral("Экспорт &блюда в CSV..."));
@@ -122,7 +124,8 @@ void TMainForm::addCatalogActions(QMenu* file) {
             showErrorBox(QStringLiteral("Нет блюда для экспорта: выберите блюдо в списке"));
             return;
         }
-        askAndWrite(QStringLiteral("Экспорт блюда в CSV"), name.asString() + QStringLiteral(".csv"),
+        askAndWrite(QStringLiteral("Экспорт блюда в CSV"),
+                    doc::proposedFileName(name.asString(), QStringLiteral(".csv")),
                     &TMainForm::exportDishCsv);
     });
     file->addSeparator();

@@ -1,4 +1,5 @@
 #include "cardpaper/CostingOut.h"
+#include "export/Naming.h"
 
 #include "boxes/ErrorBox.h"
 #include "cardpaper/CardCsv.h"
@@ -17,15 +18,15 @@ void previewCard(QWidget* parent, const costing::Card& card) {
     showPrintPreview(
         parent, [](QPagedPaintDevice& device) { preparePage(device); },
         [&](QPagedPaintDevice& device) { print(card, requisites, decimal, device); },
-        cardFileName(card.dish), QStringLiteral("Печать калькуляционной карточки"),
-        QStringLiteral("CostingCardPreview"));
+        doc::proposedFileName(cardFileName(card.dish), QString()),
+        QStringLiteral("Печать калькуляционной карточки"), QStringLiteral("CostingCardPreview"));
 }
 
 QString saveCardPdf(QWidget* parent, const costing::Card& card) {
     const QString path = filedialogs::askSave(
         parent, filedialogs::Kind::Pdf, QStringLiteral("Сохранить калькуляционную карточку в PDF"),
-        cardFileName(card.dish) + QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"),
-        QStringLiteral(".pdf"));
+        doc::proposedFileName(cardFileName(card.dish), QStringLiteral(".pdf")),
+        QStringLiteral("PDF (*.pdf)"), QStringLiteral(".pdf"));
     if (path.isEmpty())
         return path;
     QString error;
@@ -39,8 +40,8 @@ QString saveCardPdf(QWidget* parent, const costing::Card& card) {
 QString saveCardCsv(QWidget* parent, const costing::Card& card) {
     const QString path = filedialogs::askSave(
         parent, filedialogs::Kind::Csv, QStringLiteral("Сохранить калькуляционную карточку в CSV"),
-        cardFileName(card.dish) + QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"),
-        QStringLiteral(".csv"));
+        doc::proposedFileName(cardFileName(card.dish), QStringLiteral(".csv")),
+        QStringLiteral("CSV (*.csv)"), QStringLiteral(".csv"));
     if (path.isEmpty())
         return path;
     QString error;

@@ -1,4 +1,5 @@
 #include "dishmenu/DishMenuWindow.h"
+#include "export/Naming.h"
 
 #include "boxes/ErrorBox.h"
 #include "dishmenu/MenuTable.h"
@@ -357,8 +358,8 @@ void DishMenuWindow::askAndSave(const QString& title, const QString& filter, con
     const filedialogs::Kind kind = suffix.compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0
                                        ? filedialogs::Kind::Pdf
                                        : filedialogs::Kind::Csv;
-    const QString path =
-        filedialogs::askSave(this, kind, title, QStringLiteral("Меню") + suffix, filter, suffix);
+    const QString path = filedialogs::askSave(
+        this, kind, title, doc::proposedFileName(QStringLiteral("Меню"), suffix), filter, suffix);
     if (!path.isEmpty())
         (this->*save)(path);
 }

@@ -16,5 +16,13 @@ QString estimateFileName(const QString& dish, int persons);
 // path separators, : * ? " < > | and control characters) replaced by "_",
 // and the blanks and dots at its end dropped.
 QString safeFileName(const QString& name);
+// The one way the program proposes a file named after something (a dish, an
+// estimate, a card, the menu): a single plain file name in the folder the
+// cook picks, whatever the name holds. Made safe as above, blanks and dots
+// at its start dropped too, "Без названия" for a name left empty (one of
+// dots), a device name of Windows (CON, NUL, COM1, ...) marked with "_" in
+// front, and cut (at a whole character) so that it fits 255 bytes with the
+// suffix (".csv"), which follows.
+QString proposedFileName(const QString& name, const QString& suffix);
 
 } // namespace doc
