@@ -96,6 +96,16 @@ private slots:
             << QStringList() << "UTF-8"
             << ";"
             << QStringList{"2 + Соль; мелкая|г|1.5|", "3 + Сода \"Экстра\"|г|2|", "4 + Мука|кг|3|"};
+        QTest::newRow("a quote inside a field is a character, also to the sniffing")
+            << utf8("Название;Ед.;Цена\n12\";шт;1\n\"Соль\";кг;2\n") << QStringList() << "UTF-8"
+            << ";" << QStringList{"2 + 12\"|шт|1|", "3 + Соль|кг|2|"};
+        QTest::newRow("the writer's mark before a formula taken off")
+            << utf8("Название;Ед.;Цена\n'=1+1;шт;1\n\"'=HYPERLINK(\"\"x\"\")\";шт;2\n"
+                    "''Апостроф;шт;3\n'Яблоко;шт;4\n")
+            << QStringList() << "UTF-8"
+            << ";"
+            << QStringList{"2 + =1+1|шт|1|", "3 + =HYPERLINK(\"x\")|шт|2|", "4 + 'Апостроф|шт|3|",
+                           "5 + 'Яблоко|шт|4|"};
         QTest::newRow("header: Наименование, Ед. изм., Цена, руб, Энергия")
             << utf8("Наименование;Ед. изм.;Цена, руб;Энергия\nЯйцо;ШТ;4,15;70\n") << QStringList()
             << "UTF-8"
@@ -318,6 +328,44 @@ private slots:
         QVERIFY(calls >= 2);
     }
 
+    // A text a spreadsheet would run as a formula is marked with an
+    // apostrophe; numbers, negative ones included, stay numbers.
+    void formulasMarked_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("=") << "=1+1" << QChar(';') << "'=1+1";
+        QTest::newRow("= with quotes")
+            << "=HYPERLINK(\"x\")" << QChar(';') << "\"'=HYPERLINK(\"\"x\"\")\"";
+        QTest::newRow("@") << "@SUM(1+1)" << QChar(',') << "'@SUM(1+1)";
+        QTest::newRow("+ text") << "+7 (495) 123" << QChar(';') << "'+7 (495) 123";
+        QTest::newRow("- text") << "-Соль" << QChar(';') << "'-Соль";
+        QTest::newRow("- alone") << "-" << QChar(';') << "'-";
+        QTest::newRow("tab") << "\tЧай" << QChar(';') << "'\tЧай";
+        QTest::newRow("carriage return") << "\rЧай" << QChar(';') << "\"'\rЧай\"";
+        QTest::newRow("apostrophe") << "'Апостроф" << QChar(';') << "''Апостроф";
+        QTest::newRow("negative number, comma") << "-12,5" << QChar(';') << "-12,5";
+        QTest::newRow("negative number, full stop") << "-12.5" << QChar(',') << "-12.5";
+        QTest::newRow("positive number") << "+5" << QChar(';') << "+5";
+        QTest::newRow("negative fraction") << "-,5" << QChar(';') << "-,5";
+        QTest::newRow("not first") << "1+1" << QChar(';') << "1+1";
+        QTest::newRow("empty") << "" << QChar(';') << "";
+        QTest::newRow("plain") << "Мука" << QChar(';') << "Мука";
+    }
+    void formulasMarked() {
+        QFETCH(QString, text);
+        QFETCH(QChar, separator);
+        QFETCH(QString, written);
+        QCOMPARE(csvField(text, separator), written);
+        // And read back as it was.
+        const CsvTable table = readCsv(csvLine({text, "x"}, separator) + "\r\n", separator);
+        QVERIFY(table.ok());
+        if (!text.trimmed().isEmpty()) {
+            QCOMPARE(table.records.size(), size_t(1));
+            QCOMPARE(table.records.front().cells, QStringList({text, "x"}));
+        }
+    }
+
     void exportReadsBackUnchanged_data() {
         QTest::addColumn<QChar>("decimal");
         QTest::newRow("full stop") << QChar('.');
@@ -326,9 +374,22 @@ private slots:
 
     void exportReadsBackUnchanged() {
         QFETCH(QChar, decimal);
-        const QStringList names = {"Мука",           "Соль, мелкая", "Сода \"Экстра\"",
-                                   "Перец; молотый", "Суп",          "Ёж",
-                                   "   Чай",         "Кофе\tзёрна",  "Щи\r\nиз капусты"};
+        const QStringList names = {"Мука",
+                                   "Соль, мелкая",
+                                   "Сода \"Экстра\"",
+                                   "Перец; молотый",
+                                   "Суп",
+                                   "Ёж",
+                                   "   Чай",
+                                   "Кофе\tзёрна",
+                                   "Щи\r\nиз капусты",
+                                   "=1+1",
+                                   "@SUM(1+1)",
+                                   "=HYPERLINK(\"x\")",
+                                   "-Соль",
+                                   "+7",
+                                   "'Апостроф",
+                                   "''=2"};
         std::vector<Product> products;
         for (int i = 0; i < names.size(); ++i)
             products.push_back({names[i], units[i % units.size()], 0.1 * i + 0.2 + 1e-9 * i,

@@ -4,6 +4,8 @@
 #include "ExportHelpers.h"
 #include "GuiHelpers.h"
 #include "PrintHelpers.h"
+#include "costing/CostingCardWindow.h"
+#include "dishmenu/DishMenuWindow.h"
 #include "export/Naming.h"
 
 #include <QClipboard>
@@ -16,6 +18,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolTip>
 #include <cmath>
@@ -454,6 +457,69 @@ private slots:
         // With room again the same file is written whole.
         QVERIFY((f().*save.at(file))(path));
         QVERIFY(QFileInfo(path).size() > 100);
+    }
+
+    // Every CSV the program writes marks a text a spreadsheet would run as a
+    // formula, and leaves its numbers numbers: products, a dish, the
+    // estimate, the menu of dishes and the costing card.
+    void everyCsvMarksFormulas_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"products", "dish", "estimate", "menu", "card"})
+            QTest::newRow(kind) << QString(kind);
+    }
+    void everyCsvMarksFormulas() {
+        QFETCH(QString, kind);
+        product("=1+1", "шт", 1.5, Value());
+        product("@SUM(1+1)", "кг", 2, Value());
+        const QString dish = "=HYPERLINK(\"x\")";
+        addDish(f(), dish, 1, "второе");
+        addIngredient(f(), dish, "=1+1", 2);
+        addIngredient(f(), dish, "@SUM(1+1)", 0.5);
+        f().DishesTbl.first();
+        QTemporaryDir out;
+        const QString path = out.filePath(kind + ".csv");
+        if (kind == "products") {
+            QVERIFY(f().exportProductsCsv(path));
+        } else if (kind == "dish") {
+            QVERIFY(f().exportDishCsv(path));
+        } else if (kind == "estimate") {
+            QVERIFY(f().saveEstimateCsv(path));
+        } else if (kind == "menu") {
+            DishMenuWindow* menu = f().openDishMenu();
+            QVERIFY(menu);
+            QVERIFY(menu->addEntry(dish, 3));
+            QVERIFY(menu->saveMenuCsv(path));
+        } else {
+            CostingCardWindow* card = f().openCostingCard();
+            QVERIFY(card);
+            WhenModal<QFileDialog> save([&](QFileDialog* dialog) {
+                dialog->selectFile(path);
+                QTest::mouseClick(
+                    dialog->findChild<QDialogButtonBox*>("buttonBox")->buttons().first(),
+                    Qt::LeftButton);
+            });
+            QTest::mouseClick(card->findChild<QPushButton*>("CostingCsvButton"), Qt::LeftButton);
+            QTRY_VERIFY(save.seen);
+            QTRY_VERIFY(QFileInfo::exists(path));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll()).mid(1); // after the BOM
+        const QChar sep = f().decimalSeparator() == ',' ? ';' : ',';
+        QStringList cells;
+        for (const QString& line : text.split("\r\n"))
+            cells += exported::splitCsv(line, sep);
+        const QRegularExpression number("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$");
+        for (const QString& cell : cells)
+            QVERIFY2(cell.isEmpty() || !QString("=+-@\t\r").contains(cell.front()) ||
+                         number.match(cell).hasMatch(),
+                     qPrintable(kind + ": " + cell));
+        QStringList names = {"=1+1", "@SUM(1+1)"};
+        if (kind != "products")
+            names << dish;
+        for (const QString& name : names)
+            QVERIFY2(text.contains("'" + QString(name).replace("\"", "\"\"")),
+                     qPrintable(kind + " lacks " + name + ":\n" + text));
     }
 
     void copyPutsTheReportOnTheClipboard() {

@@ -5,21 +5,33 @@ namespace catalog {
 QChar sniffSeparator(const QString& text) {
     int semicolons = 0, tabs = 0, commas = 0;
     bool quoted = false;
+    bool fieldStart = true; // any of the three may be the separator: each starts a field
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'"') {
-            quoted = !quoted; // a doubled quote toggles twice
-        } else if (quoted) {
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                ++i; // a doubled quote inside
+            else if (c == u'"')
+                quoted = false;
             continue;
+        }
+        const bool wasStart = fieldStart;
+        fieldStart = false;
+        if (c == u'"' && wasStart) {
+            quoted = true;
         } else if (c == u'\n' || c == u'\r') {
             if (semicolons + tabs + commas > 0)
                 break; // the first record that has any
+            fieldStart = true;
         } else if (c == u';') {
             ++semicolons;
+            fieldStart = true;
         } else if (c == u'\t') {
             ++tabs;
+            fieldStart = true;
         } else if (c == u',') {
             ++commas;
+            fieldStart = true;
         }
     }
     if (semicolons == 0 && tabs == 0 && commas == 0)
@@ -30,6 +42,16 @@ QChar sniffSeparator(const QString& text) {
 }
 
 namespace {
+
+// The writer's mark before a text a spreadsheet would take for a formula.
+QString unmarked(const QString& cell) {
+    if (cell.size() < 2 || cell[0] != u'\'')
+        return cell;
+    const QChar c = cell[1];
+    if (c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r' || c == u'\'')
+        return cell.mid(1);
+    return cell;
+}
 
 bool blank(const QStringList& cells) {
     for (const QString& c : cells)
@@ -50,7 +72,7 @@ CsvTable readCsv(const QString& text, QChar separator) {
     bool quoted = false;
     bool any = false; // the record has a character, a separator or a quote
     const auto endRecord = [&] {
-        cells << cell;
+        cells << unmarked(cell);
         cell.clear();
         if (any && !blank(cells))
             out.records.push_back({row, cells});
@@ -82,7 +104,7 @@ CsvTable readCsv(const QString& text, QChar separator) {
             }
             any = true;
         } else if (c == separator) {
-            cells << cell;
+            cells << unmarked(cell);
             cell.clear();
             any = true;
         } else if (c == u'\r' || c == u'\n') {

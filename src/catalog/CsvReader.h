@@ -23,9 +23,14 @@ struct CsvTable {
 };
 
 // The separator the first record uses most, outside quotes: ';', tab or ','
-// (a tie goes in that order); a null character when it has none.
+// (a tie goes in that order); a null character when it has none. Quotes
+// count as the reader counts them: only at the start of a field does one
+// open a quoted part.
 QChar sniffSeparator(const QString& text);
 
+// The records; each cell with the mark the program's CSV writer puts before
+// a text a spreadsheet would take for a formula taken off (an apostrophe
+// before =, +, -, @, a tab, a carriage return or another apostrophe).
 CsvTable readCsv(const QString& text, QChar separator);
 
 // The separator sniffed, then the records; a text without a separator in its

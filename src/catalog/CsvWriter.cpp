@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace catalog {
@@ -12,7 +13,30 @@ QChar listSeparatorFor(QChar decimal) {
     return decimal == u',' ? u';' : u',';
 }
 
-QString csvField(const QString& text, QChar separator) {
+namespace {
+
+bool startsFormula(QChar c) {
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+// Digits with a sign and one decimal separator (either), as a number is written.
+bool plainNumber(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    return number.match(text).hasMatch();
+}
+
+} // namespace
+
+QString markedText(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    if (text.front() == u'\'' || (startsFormula(text.front()) && !plainNumber(text)))
+        return u'\'' + text;
+    return text;
+}
+
+QString csvField(const QString& cell, QChar separator) {
+    const QString text = markedText(cell);
     if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
         return text;

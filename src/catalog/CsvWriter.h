@@ -16,7 +16,14 @@
 namespace catalog {
 
 QChar listSeparatorFor(QChar decimal);
+// A cell as written: a text a spreadsheet would take for a formula (one that
+// begins with =, +, -, @, a tab or a carriage return, and is not a plain
+// number such as -12,5) gets an apostrophe in front, as does a text that
+// begins with an apostrophe, so that the import (readCsv) can take exactly
+// that mark off again; then quoted where it must be.
 QString csvField(const QString& text, QChar separator);
+// The text of a cell as csvField marks it, unquoted.
+QString markedText(const QString& text);
 QString csvLine(const QStringList& cells, QChar separator);
 // The lines as a file's bytes.
 QByteArray csvBytes(const QStringList& lines);
