@@ -7,6 +7,7 @@
 #include "costing/CostingCardWindow.h"
 #include "costing/Figures.h"
 #include "costing/Requisites.h"
+#include "estimate/Money.h"
 #include "transfer/TableCopy.h"
 
 #include <QDialogButtonBox>
@@ -23,6 +24,17 @@ namespace {
 qint64 lineSum(qint64 kopecks, qint64 milli, qint64 portions) {
     const qint64 a = kopecks * milli, b = 10 * portions;
     return (2 * a + b) / (2 * b) * 100;
+}
+
+// A figure as the card shows it in whole units of 10^-places ("4,167" -> 4167).
+qint64 figureOf(const QString& text, QChar decimal, int places) {
+    const QStringList parts = text.split(decimal);
+    qint64 value = parts.value(0).toLongLong();
+    QString part = parts.value(1);
+    part += QString(places - part.size(), u'0');
+    for (int i = 0; i < places; ++i)
+        value *= 10;
+    return value + part.toLongLong();
 }
 
 } // namespace
@@ -68,6 +80,26 @@ class TestCostingWindow : public QObject {
     }
 
     QStringList stored(Table& t) { return t.isOpen() ? column(t, "Dish") : QStringList(); }
+
+    // Блины for 12 portions, whose norms never end in thousandths (tst_costing
+    // works its figures out by hand), and Кисель for 3, whose one norm is
+    // 33,333... but whose sum is 100,00 however it is worked out.
+    void fillByHand() {
+        addProduct(f(), "Мука", "кг", 52.40);
+        addProduct(f(), "Молоко", "л", 89.90);
+        addProduct(f(), "Масло", "кг", 899.90);
+        addProduct(f(), "Сахар", "кг", 91.00);
+        addProduct(f(), "Сметана", "кг", 232.90);
+        addProduct(f(), "Крахмал", "кг", 3.00);
+        addDish(f(), "Блины", 12, "второе");
+        addIngredient(f(), "Блины", "Мука", 0.5);
+        addIngredient(f(), "Блины", "Молоко", 1);
+        addIngredient(f(), "Блины", "Масло", 0.05);
+        addIngredient(f(), "Блины", "Сахар", 0.1);
+        addIngredient(f(), "Блины", "Сметана", 0.8);
+        addDish(f(), "Кисель", 3, "напиток");
+        addIngredient(f(), "Кисель", "Крахмал", 1);
+    }
 
 private slots:
     void initTestCase() { titleApplication(); }
@@ -131,6 +163,106 @@ private slots:
         QCOMPARE(grid->columnCount(), 2 + 3 * 2);
         QVERIFY(grid->horizontalHeaderItem(2)->text().contains(
             "№ 1 от " + QDate::currentDate().toString("dd.MM.yyyy")));
+    }
+
+    // The card as the window shows it checks by hand: the norm shown x the
+    // price shown is the sum shown, the sums add up to the set; approved, the
+    // norm stored is the one shown.
+    void checksByHand() {
+        fillByHand();
+        current("Блины");
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        const QChar decimal = f().decimalSeparator();
+        auto* grid = card->findChild<QTableWidget*>("CostingGrid");
+        const int lines = int(card->card().lines.size());
+        QCOMPARE(lines, 5);
+        qint64 sums = 0;
+        for (int r = 0; r < lines; ++r) {
+            const QString norm = grid->item(r, 2)->text();
+            const QString price = grid->item(r, 3)->text();
+            const QString sum = grid->item(r, 4)->text();
+            const qint64 n = figureOf(norm, decimal, 3), p = figureOf(price, decimal, 2);
+            QVERIFY2((2 * n * p + 1000) / 2000 == figureOf(sum, decimal, 2),
+                     qPrintable(norm + " x " + price + " = " + sum));
+            sums += figureOf(sum, decimal, 2);
+        }
+        QCOMPARE(grid->item(0, 2)->text(), QString("4") + decimal + "167");
+        QCOMPARE(grid->item(0, 4)->text(), QString("218") + decimal + "35");
+        QCOMPARE(sums, 297129);
+        QCOMPARE(grid->item(lines, 2)->text(), QString("2971") + decimal + "29");
+
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        QCOMPARE(card->card().calculations.at(0).number, 1);
+        card->close();
+        w->reopen();
+        const QStringList norms = column(f().tables().CalculationLinesTbl, "Norm");
+        QCOMPARE(norms.size(), 5);
+        QCOMPARE(f().tables().CalculationLinesTbl.readColumn("Norm").front().asDouble(), 4.167);
+    }
+
+    // A calculation approved by an earlier version (its norms unrounded, its
+    // sums worked from them) reads back as it was approved; today's figures
+    // stand beside it as a new calculation where a figure shown differs, and
+    // not where every one is the same.
+    void approvedBeforeRounding_data() {
+        QTest::addColumn<QString>("dish");
+        QTest::addColumn<qint64>("oldSet");   // kopecks, from the unrounded norms
+        QTest::addColumn<qint64>("todaySet"); // kopecks
+        QTest::newRow("Блины: the sums differ") << "Блины" << qint64(297096) << qint64(297129);
+        QTest::newRow("Кисель: the same figures") << "Кисель" << qint64(10000) << qint64(10000);
+    }
+    void approvedBeforeRounding() {
+        QFETCH(QString, dish);
+        QFETCH(qint64, oldSet);
+        QFETCH(qint64, todaySet);
+        fillByHand();
+        current(dish);
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        const double markup = card->card().calculations.at(0).markupPercent;
+        card->close();
+
+        RecipeTables& t = f().tables();
+        costing::CardStore store(t.costingTables(), f().DishesTbl, f().RecipesTbl, f().ProductsTbl);
+        store.open();
+        costing::Figures old = store.current(dish, markup);
+        const int portions = dish == "Блины" ? 12 : 3;
+        const QList<double> counts =
+            dish == "Блины" ? QList<double>{0.5, 1, 0.05, 0.1, 0.8} : QList<double>{1};
+        costing::Calculation& c = old.calculation;
+        c.setCost = 0;
+        for (int i = 0; i < counts.size(); ++i) {
+            costing::Entry& e = *c.entries[i];
+            e.norm = counts[i] * 100 / portions;
+            e.sum = costing::toKopeck(estimate::costTicks(e.price, e.norm));
+            c.setCost += e.sum;
+        }
+        c.markup = costing::divideHalfUp(estimate::costTicks(c.setCost, markup), 100 * 100) * 100;
+        c.salePrice = costing::divideHalfUp(c.setCost + c.markup, 100 * 100) * 100;
+        QCOMPARE(c.setCost, oldSet * 100);
+        QCOMPARE(store.approve(dish, old), 1);
+
+        w->reopen();
+        current(dish);
+        card = open();
+        QVERIFY(card);
+        const QList<costing::Calculation>& calcs = card->card().calculations;
+        const costing::Calculation& n1 = calcs.at(0);
+        QCOMPARE(n1.number, 1);
+        for (int i = 0; i < counts.size(); ++i) {
+            QCOMPARE(n1.entries.at(i)->norm, c.entries.at(i)->norm); // to the last bit
+            QCOMPARE(n1.entries.at(i)->sum, c.entries.at(i)->sum);
+        }
+        QCOMPARE(n1.setCost, oldSet * 100);
+        QCOMPARE(n1.salePrice, c.salePrice);
+        const bool differs = oldSet != todaySet;
+        QCOMPARE(calcs.size(), differs ? 2 : 1);
+        QCOMPARE(approveButton(card)->isEnabled(), differs);
+        QCOMPARE(calcs.last().setCost, todaySet * 100);
+        if (!differs)
+            QVERIFY2(card->reason().contains("совпадает с утверждённой № 1"),
+                     qPrintable(card->reason()));
     }
 
     // «PDF...» and «CSV...» write the card as the window shows it, through the

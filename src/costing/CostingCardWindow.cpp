@@ -5,6 +5,7 @@
 #include "boxes/ErrorBox.h"
 #include "costing/DishCardDialog.h"
 #include "costing/DishCardText.h"
+#include "costing/Figures.h"
 #include "costing/Requisites.h"
 #include "estimate/Formats.h"
 
@@ -156,9 +157,7 @@ void CostingCardWindow::fill() {
                                                 : QStringLiteral(", № по сборнику рецептур: ") +
                                                       card_.collectionNumber));
     const auto money = [this](costing::Ticks t) { return estimate::formatMoney(t, 0, decimal_); };
-    const auto norm = [this](double n) {
-        return QString::number(n, 'f', 3).replace(u'.', decimal_);
-    };
+    const auto norm = [this](double n) { return costing::normFigure(n, decimal_); };
 
     const int columns = int(card_.calculations.size());
     const int lines = int(card_.lines.size());
