@@ -626,14 +626,13 @@ private slots:
     // The preview is the program's one print preview; printed from it, the
     // card comes out on A4 landscape with the stored requisites.
     void previewPrintsTheCard() {
-        costing::storeRequisites(requisites());
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("preview.pdf"));
 
         PreviewPrinter printer(path);
         QWidget parent;
         parent.show();
-        cardpaper::previewCard(&parent, smallCard());
+        cardpaper::previewCard(&parent, smallCard(), requisites());
         QVERIFY(printer.printed());
         QVERIFY(landscapeA4(path));
         const QString text = pdfText(path);
@@ -652,7 +651,6 @@ private slots:
     }
     void savedThroughTheDialog() {
         QFETCH(QString, suffix);
-        costing::storeRequisites(requisites());
         QTemporaryDir out;
         const QString path = out.filePath("saved" + suffix);
         QString proposed;
@@ -671,8 +669,9 @@ private slots:
         QWidget parent;
         parent.show();
         const costing::Card card = smallCard();
-        const QString saved = suffix == ".pdf" ? cardpaper::saveCardPdf(&parent, card)
-                                               : cardpaper::saveCardCsv(&parent, card);
+        const QString saved = suffix == ".pdf"
+                                  ? cardpaper::saveCardPdf(&parent, card, requisites())
+                                  : cardpaper::saveCardCsv(&parent, card, requisites());
         QCOMPARE(proposed, "Калькуляционная карточка - " + card.dish + suffix);
         QCOMPARE(saved, path);
         QVERIFY(QFileInfo::exists(path));
@@ -687,13 +686,15 @@ private slots:
         }
     }
 
-    // Файл → Реквизиты...: typed, refused while the markup is wrong, stored on OK.
+    // Файл → Реквизиты...: typed, refused while the markup is wrong, stored on
+    // OK in the table beside the others, not in this computer's settings file.
     void requisitesDialog() {
         Window w;
+        costing::RequisitesStore table(w.form->tables().OrganisationTbl);
         costing::Requisites before;
         before.organisation = "Кафе «Ромашка»";
         before.defaultMarkup = 15;
-        costing::storeRequisites(before);
+        table.store(before, table.read());
 
         QPointer<QDialog> dialog;
         QStringList refusals;
@@ -737,8 +738,7 @@ private slots:
                 refusals << ok.texts.last();
                 QCOMPARE(ok.icons.last(), QMessageBox::Critical);
                 QVERIFY(dialog && dialog->isVisible());
-                QCOMPARE(ProgramSettings().value("requisites/organisation").toString(),
-                         before.organisation);
+                QCOMPARE(table.read().requisites.organisation, before.organisation);
             }
             markup->setFocus();
             QTRY_COMPARE(QApplication::focusWidget(), markup);
@@ -770,15 +770,21 @@ private slots:
         QVERIFY2(refusals[2].contains("«много» не число"), qPrintable(refusals[2]));
         QVERIFY2(refusals[3].contains("больше 1000"), qPrintable(refusals[3]));
         QVERIFY2(refusals[4].contains("Впишите наценку"), qPrintable(refusals[4]));
-        const costing::Requisites stored = costing::loadRequisites();
+        const costing::Requisites stored = table.read().requisites;
         QCOMPARE(stored.organisation, requisites().organisation);
         QCOMPARE(stored.unit, requisites().unit);
         QCOMPARE(stored.composedBy, requisites().composedBy);
         QCOMPARE(stored.productionHead, requisites().productionHead);
         QCOMPARE(stored.director, requisites().director);
         QCOMPARE(stored.defaultMarkup, 27.5);
-        // In the settings file of this test, not the user's.
+        // In the table, read back by a table of its own over the same place;
+        // nothing of it in the settings file.
+        Table other("OtherOrganisationTbl");
+        other.setEngine(w.form->tables().engine());
+        costing::defineRequisitesTable(other, w.form->tablesDir());
+        QCOMPARE(costing::RequisitesStore(other).read().requisites.director, requisites().director);
         QVERIFY(ProgramSettings().fileName().startsWith(config.path()));
+        QVERIFY(!ProgramSettings().childGroups().contains("requisites"));
     }
 };
 

@@ -10,6 +10,8 @@
 #include "estimate/Money.h"
 #include "transfer/TableCopy.h"
 
+#include "filedialogs/Settings.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -37,12 +39,38 @@ qint64 figureOf(const QString& text, QChar decimal, int places) {
     return value + part.toLongLong();
 }
 
+// The organisation's table of the window's place read by a table of its
+// own: another connection on a server (another workstation), another
+// table over the same folder on files.
+struct OtherTable {
+    std::unique_ptr<TableEngine> engine;
+    Table table{"OtherOrganisationTbl"};
+
+    explicit OtherTable(const QString& tablesDir) {
+        if (onServer()) {
+            engine = connectServer(windowDatabase());
+            table.setEngine(*engine);
+        }
+        costing::defineRequisitesTable(table, tablesDir);
+    }
+    costing::RequisitesStore store() { return costing::RequisitesStore(table); }
+};
+
+costing::Requisites detailsOf(const QString& organisation, double markup) {
+    costing::Requisites r;
+    r.organisation = organisation;
+    r.director = QStringLiteral("Сидорова Е. Н.");
+    r.defaultMarkup = markup;
+    return r;
+}
+
 } // namespace
 
 class TestCostingWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<Window> w;
+    QTemporaryDir config; // this suite's own settings file
 
     TMainForm& f() { return *w->form; }
 
@@ -101,9 +129,35 @@ class TestCostingWindow : public QObject {
         addIngredient(f(), "Кисель", "Крахмал", 1);
     }
 
+    void onRequisitesDialog(const std::function<void(QDialog*)>& act) {
+        gui::onRequisitesDialog(f(), act);
+    }
+
+    static QString textOf(QDialog* dialog, const char* name) {
+        return dialog->findChild<QLineEdit*>(name)->text();
+    }
+
+    costing::RequisitesStore details() {
+        return costing::RequisitesStore(f().tables().OrganisationTbl);
+    }
+
+    // The markups of the approved calculations of a dish, as stored.
+    QStringList approvedMarkups() {
+        QStringList out;
+        for (const Value& v : f().tables().CalculationsTbl.readColumn("Markup"))
+            out << v.asString();
+        return out;
+    }
+
 private slots:
-    void initTestCase() { titleApplication(); }
+    void initTestCase() {
+        QVERIFY(config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+        titleApplication();
+    }
     void init() {
+        QFile::remove(ProgramSettings().fileName());
         w = std::make_unique<Window>();
         fill();
     }
@@ -263,6 +317,159 @@ private slots:
         if (!differs)
             QVERIFY2(card->reason().contains("совпадает с утверждённой № 1"),
                      qPrintable(card->reason()));
+    }
+
+    // A fresh place of tables has the organisation's table, made at the start
+    // with nothing in it: empty details, no markup by default.
+    void freshPlaceHasTheDetailsTable() {
+        QVERIFY(f().tables().OrganisationTbl.isOpen());
+        if (!onServer())
+            QVERIFY(QFile::exists(f().tablesDir() + "/Organisation.db"));
+        OtherTable other(f().tablesDir());
+        const costing::StoredRequisites read = other.store().read();
+        QVERIFY(!read.stored);
+        QCOMPARE(read.requisites.organisation, QString());
+        QCOMPARE(read.requisites.defaultMarkup, 0.0);
+    }
+
+    // What the settings file of an earlier version kept goes into the table
+    // at the start, once: the file keeps it no more, and what a settings
+    // file says later is not read while the table holds details.
+    void settingsMovedIntoTheTableOnce() {
+        {
+            ProgramSettings settings;
+            settings.setValue("requisites/organisation", "Столовая № 1");
+            settings.setValue("requisites/director", "Орлова Н. П.");
+            settings.setValue("requisites/defaultMarkup", 50.0);
+        }
+        w->reopen();
+        const costing::StoredRequisites moved = OtherTable(f().tablesDir()).store().read();
+        QVERIFY(moved.stored);
+        QCOMPARE(moved.requisites.organisation, QString("Столовая № 1"));
+        QCOMPARE(moved.requisites.director, QString("Орлова Н. П."));
+        QCOMPARE(moved.requisites.defaultMarkup, 50.0);
+        QVERIFY(!ProgramSettings().childGroups().contains("requisites"));
+        current("Борщ");
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        QCOMPARE(card->card().calculations.last().markupPercent, 50.0);
+        card->close();
+
+        {
+            ProgramSettings settings;
+            settings.setValue("requisites/organisation", "Кафе «Ромашка»");
+            settings.setValue("requisites/defaultMarkup", 10.0);
+        }
+        w->reopen();
+        const costing::StoredRequisites kept = OtherTable(f().tablesDir()).store().read();
+        QCOMPARE(kept.requisites.organisation, QString("Столовая № 1"));
+        QCOMPARE(kept.requisites.defaultMarkup, 50.0);
+        current("Борщ");
+        card = open();
+        QVERIFY(card);
+        QCOMPARE(card->card().calculations.last().markupPercent, 50.0);
+    }
+
+    // Stored through Файл → Реквизиты..., the details are in the table: a
+    // table of its own over the same place (another workstation on a
+    // server) reads them, and the card shows and approves with the markup
+    // stored. Changed there, the card takes the new markup when it is shown
+    // again, and so does the dialog.
+    void detailsLiveWithTheTables() {
+        onRequisitesDialog([&](QDialog* dialog) {
+            retype(dialog, "RequisitesOrganisation", "Столовая № 5");
+            retype(dialog, "RequisitesMarkup", "50");
+            key(Qt::Key_Return);
+            QTRY_VERIFY(!dialog->isVisible());
+        });
+        OtherTable other(f().tablesDir());
+        const costing::StoredRequisites there = other.store().read();
+        QCOMPARE(there.requisites.organisation, QString("Столовая № 5"));
+        QCOMPARE(there.requisites.defaultMarkup, 50.0);
+
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        QCOMPARE(card->card().calculations.last().markupPercent, 50.0);
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        QCOMPARE(card->card().calculations.last().number, 1);
+        QCOMPARE(approvedMarkups(), QStringList{"50"});
+        card->close();
+
+        other.store().store(detailsOf("Столовая № 5", 25), there);
+        card = open();
+        QVERIFY(card);
+        const costing::Calculation& now = card->card().calculations.last();
+        QCOMPARE(now.number, 0); // differs from N 1 by its markup
+        QCOMPARE(now.markupPercent, 25.0);
+        QCOMPARE(now.markup, costing::divideHalfUp(now.setCost * 25, 100 * 100) * 100);
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        QCOMPARE(approvedMarkups(), QStringList({"50", "25"}));
+        card->close();
+
+        onRequisitesDialog([&](QDialog* dialog) {
+            QCOMPARE(textOf(dialog, "RequisitesMarkup"), QString("25"));
+            QCOMPARE(textOf(dialog, "RequisitesDirector"), QString("Сидорова Е. Н."));
+        });
+    }
+
+    // A store the table refuses is said in the error box; the dialog stays
+    // open with everything typed, and the table keeps what it had.
+    void refusedStoreLosesNothing() {
+        details().store(detailsOf("Кафе «Ромашка»", 15), details().read());
+        if (onServer())
+            QVERIFY(sqlOnServer("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$ BEGIN RAISE EXCEPTION 'refused'; END $$; "
+                                "CREATE TRIGGER refuse BEFORE UPDATE ON \"Organisation\" "
+                                "FOR EACH ROW EXECUTE FUNCTION refuse()"));
+        else
+            QVERIFY(sqlOn(f().tablesDir() + "/Organisation.db",
+                          "CREATE TRIGGER refuse BEFORE UPDATE ON Organisation BEGIN "
+                          "SELECT RAISE(ABORT, 'refused'); END"));
+        BoxAnswerer box("OK");
+        onRequisitesDialog([&](QDialog* dialog) {
+            retype(dialog, "RequisitesOrganisation", "Столовая № 7");
+            retype(dialog, "RequisitesMarkup", "40");
+            key(Qt::Key_Return);
+            QTRY_COMPARE(box.count(), 1);
+            QVERIFY2(box.texts.at(0).startsWith("Реквизиты не сохранены: "),
+                     qPrintable(box.texts.at(0)));
+            QVERIFY2(box.details.at(0).contains("Введённое осталось в окне"),
+                     qPrintable(box.details.at(0)));
+            QCOMPARE(box.icons.at(0), QMessageBox::Critical);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(textOf(dialog, "RequisitesOrganisation"), QString("Столовая № 7"));
+            QCOMPARE(textOf(dialog, "RequisitesMarkup"), QString("40"));
+        });
+        const costing::Requisites kept = details().read().requisites;
+        QCOMPARE(kept.organisation, QString("Кафе «Ромашка»"));
+        QCOMPARE(kept.defaultMarkup, 15.0);
+    }
+
+    // Changed on another workstation while the dialog was open: OK says so
+    // and stores nothing; OK once more stores what was typed.
+    void changedElsewhereWhileOpen() {
+        details().store(detailsOf("Кафе «Ромашка»", 15), details().read());
+        OtherTable other(f().tablesDir());
+        BoxAnswerer box("OK");
+        onRequisitesDialog([&](QDialog* dialog) {
+            retype(dialog, "RequisitesMarkup", "40");
+            other.store().store(detailsOf("Кафе «Ромашка»", 60), other.store().read());
+            key(Qt::Key_Return);
+            QTRY_COMPARE(box.count(), 1);
+            QVERIFY2(box.texts.at(0).contains("изменили на другом рабочем месте"),
+                     qPrintable(box.texts.at(0)));
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(other.store().read().requisites.defaultMarkup, 60.0);
+            QCOMPARE(textOf(dialog, "RequisitesMarkup"), QString("40"));
+            dialog->activateWindow(); // once the box is gone
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            dialog->findChild<QLineEdit*>("RequisitesMarkup")->setFocus();
+            QTRY_VERIFY(focused());
+            key(Qt::Key_Return);
+            QTRY_VERIFY(!dialog->isVisible());
+        });
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(other.store().read().requisites.defaultMarkup, 40.0);
     }
 
     // «PDF...» and «CSV...» write the card as the window shows it, through the
@@ -436,6 +643,7 @@ private slots:
         costing::CardStore store(f().tables().costingTables(), f().DishesTbl, f().RecipesTbl,
                                  f().ProductsTbl);
         store.storeDishCard("Борщ", {15.0, 300, "101"});
+        details().store(detailsOf("Столовая № 5", 30), details().read());
         const copysamples::Place here{&fileEngine(), f().tablesDir()};
         const copysamples::Dump source = copysamples::dump(here);
         for (int i = 4; i < transfer::TableSet::size; ++i)
@@ -533,7 +741,7 @@ private slots:
             QVERIFY(dialog->isVisible());
             QVERIFY(stored(cards).isEmpty());
             QCOMPARE(card->card().calculations.at(0).markupPercent,
-                     costing::loadRequisites().defaultMarkup);
+                     costing::RequisitesStore(f().tables().OrganisationTbl).defaultMarkup());
             dialog->reject();
             return;
         }

@@ -11,8 +11,8 @@
 
 namespace cardpaper {
 
-void previewCard(QWidget* parent, const costing::Card& card) {
-    const costing::Requisites requisites = costing::loadRequisites();
+void previewCard(QWidget* parent, const costing::Card& card,
+                 const costing::Requisites& requisites) {
     const QChar decimal = fieldtext::decimalSeparator();
     showPrintPreview(
         parent, [](QPagedPaintDevice& device) { preparePage(device); },
@@ -21,7 +21,8 @@ void previewCard(QWidget* parent, const costing::Card& card) {
         QStringLiteral("CostingCardPreview"));
 }
 
-QString saveCardPdf(QWidget* parent, const costing::Card& card) {
+QString saveCardPdf(QWidget* parent, const costing::Card& card,
+                    const costing::Requisites& requisites) {
     const QString path = filedialogs::askSave(
         parent, filedialogs::Kind::Pdf, QStringLiteral("Сохранить калькуляционную карточку в PDF"),
         cardFileName(card.dish) + QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"),
@@ -29,14 +30,15 @@ QString saveCardPdf(QWidget* parent, const costing::Card& card) {
     if (path.isEmpty())
         return path;
     QString error;
-    if (!writePdf(card, costing::loadRequisites(), fieldtext::decimalSeparator(), path, &error)) {
+    if (!writePdf(card, requisites, fieldtext::decimalSeparator(), path, &error)) {
         showErrorBox(error);
         return {};
     }
     return path;
 }
 
-QString saveCardCsv(QWidget* parent, const costing::Card& card) {
+QString saveCardCsv(QWidget* parent, const costing::Card& card,
+                    const costing::Requisites& requisites) {
     const QString path = filedialogs::askSave(
         parent, filedialogs::Kind::Csv, QStringLiteral("Сохранить калькуляционную карточку в CSV"),
         cardFileName(card.dish) + QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"),
@@ -44,7 +46,7 @@ QString saveCardCsv(QWidget* parent, const costing::Card& card) {
     if (path.isEmpty())
         return path;
     QString error;
-    if (!writeCsv(card, costing::loadRequisites(), fieldtext::decimalSeparator(), path, &error)) {
+    if (!writeCsv(card, requisites, fieldtext::decimalSeparator(), path, &error)) {
         showErrorBox(error);
         return {};
     }
