@@ -19,6 +19,8 @@ struct Catalogue {
     // The costing cards: a dish's card, approved calculations, their lines;
     // tables made only when they have rows.
     QList<Row> cards, calculations, calculationLines;
+    // The organisation's details: one row, its table made only when it has it.
+    QList<Row> requisites;
     QStringList twinDishes; // "Name|Portions|Category", inserted by SQL after the rest
     bool menuFile = true;   // whether the menu's table is made at all
 };
@@ -44,6 +46,8 @@ inline Catalogue small() {
         {"Суп", std::int32_t(2), "2026-12-15", 25.5, Value(), 700.5, 178.63, 8.79}};
     c.calculationLines = {{"Суп", std::int32_t(1), "Молоко", "л", 8.333, 78.0, 650.0},
                           {"Суп", std::int32_t(2), "Молоко", "л", 8.333, 84.06, 700.5}};
+    c.requisites = {
+        {"ООО «Столовая № 5»", "Горячий цех", "Иванова А. П.", Value(), "Сидорова Е. Н.", 27.5}};
     return c;
 }
 
@@ -93,8 +97,8 @@ inline void makeFiles(const QString& dir, const Catalogue& c) {
     QDir().mkpath(dir);
     TableSet set(Place{&fileEngine(), dir}, QStringLiteral("Sample"));
     const std::array<const QList<Row>*, TableSet::size> rows{
-        &c.products, &c.dishes,       &c.recipes,         &c.menu,
-        &c.cards,    &c.calculations, &c.calculationLines};
+        &c.products, &c.dishes,       &c.recipes,          &c.menu,
+        &c.cards,    &c.calculations, &c.calculationLines, &c.requisites};
     for (int i = 0; i < TableSet::size; ++i) {
         if ((i == 3 && !c.menuFile) || (i > 3 && rows.at(size_t(i))->isEmpty()))
             continue;

@@ -11,7 +11,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -299,16 +301,34 @@ struct Window {
 };
 
 // Opens «Файл» on the window's menu bar and clicks the item, with the mouse.
-inline void clickFileMenuItem(Window& w, const char* name) {
-    QMenuBar* bar = w.form->menuBar();
-    QMenu* file = w.form->findChild<QMenu*>(QStringLiteral("FileMenu"));
+inline void clickFileMenuItem(TMainForm& form, const char* name) {
+    QMenuBar* bar = form.menuBar();
+    QMenu* file = form.findChild<QMenu*>(QStringLiteral("FileMenu"));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
     QTRY_VERIFY(file->isVisible());
-    QAction* action = w.get<QAction>(name);
+    QAction* action = form.findChild<QAction*>(name);
+    if (!action)
+        qFatal("no action %s", name);
     const QPoint at = file->actionGeometry(action).center();
     QTest::mouseMove(file, at);
     QTest::mouseClick(file, Qt::LeftButton, {}, at);
     QTRY_VERIFY(!file->isVisible());
+}
+
+inline void clickFileMenuItem(Window& w, const char* name) {
+    clickFileMenuItem(*w.form, name);
+}
+
+// Types `text` over what the line edit `name` of `parent` holds, with the keyboard.
+inline void retype(QWidget* parent, const char* name, const QString& text) {
+    auto* edit = parent->findChild<QLineEdit*>(name);
+    QVERIFY(edit);
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    typeText(text);
+    QCOMPARE(edit->text(), text);
 }
 
 // Picks an item of a selector the way a user does: open the list, click the item.
@@ -350,6 +370,23 @@ private:
 // A click in the middle of a widget.
 inline void click(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// Файл → Реквизиты... on the window, with the mouse; `act` works the dialog
+// from its own event loop, and it is closed after that if still open.
+inline void onRequisitesDialog(TMainForm& form, const std::function<void(QDialog*)>& act) {
+    bool done = false;
+    WhenModal<QDialog> when([&](QDialog* dialog) {
+        QCOMPARE(dialog->objectName(), QString("RequisitesDialog"));
+        act(dialog);
+        done = true;
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    clickFileMenuItem(form, "RequisitesAction");
+    QTRY_VERIFY(done);
 }
 
 } // namespace gui

@@ -9,6 +9,7 @@
 #include "cardpaper/CardFigures.h"
 #include "cardpaper/CardPrint.h"
 #include "cardpaper/CostingOut.h"
+#include "costing/Figures.h"
 #include "costing/Requisites.h"
 #include "dbctrls/FieldText.h"
 #include "filedialogs/Settings.h"
@@ -213,6 +214,54 @@ bool landscapeA4(const QString& path) {
            std::abs(m.captured(2).toDouble() - 595.28) < 1;
 }
 
+// Блины for 12 portions (the dish tst_costing checks by hand), drawn up by
+// the card's own arithmetic: norms that never end in thousandths.
+costing::Card pancakeCard() {
+    const QList<costing::Item> items{
+        {QStringLiteral("Мука"), QStringLiteral("кг"), 0.5, 524000},
+        {QStringLiteral("Молоко"), QStringLiteral("л"), 1, 899000},
+        {QStringLiteral("Масло"), QStringLiteral("кг"), 0.05, 8999000},
+        {QStringLiteral("Сахар"), QStringLiteral("кг"), 0.1, 910000},
+        {QStringLiteral("Сметана"), QStringLiteral("кг"), 0.8, 2329000}};
+    costing::Figures f = costing::calculate(QStringLiteral("Блины"), items, 12, 50, 150);
+    return costing::makeCard(QStringLiteral("Блины"), QStringLiteral("18"), {f});
+}
+
+// A figure as written on the card in whole units of 10^-places ("4,167" ->
+// 4167, "12,5" -> 12500 for three places); -1 when it is not a figure.
+qint64 figureOf(QString text, QChar decimal, int places) {
+    text = text.trimmed();
+    const int at = int(text.indexOf(decimal));
+    QString whole = at < 0 ? text : text.left(at);
+    QString part = at < 0 ? QString() : text.mid(at + 1);
+    if (part.size() > places)
+        return -1;
+    part += QString(places - part.size(), u'0');
+    bool ok1 = false, ok2 = false;
+    const qint64 w = whole.toLongLong(&ok1);
+    const qint64 f = part.isEmpty() ? 0 : part.toLongLong(&ok2);
+    if (!ok1 || (!part.isEmpty() && !ok2) || w < 0)
+        return -1;
+    qint64 scale = 1;
+    for (int i = 0; i < places; ++i)
+        scale *= 10;
+    return w * scale + f;
+}
+
+// Whether the shown norm x the shown price, to the kopeck halves up, is the
+// shown sum; what does not check is said in *why.
+bool checks(const QString& norm, const QString& price, const QString& sum, QChar decimal,
+            QString* why) {
+    const qint64 n = figureOf(norm, decimal, 3);
+    const qint64 p = figureOf(price, decimal, 2);
+    const qint64 s = figureOf(sum, decimal, 2);
+    if (n < 0 || p < 0 || s < 0 || (n * p * 2 + 1000) / 2000 != s) {
+        *why = QStringLiteral("%1 x %2 != %3").arg(norm, price, sum);
+        return false;
+    }
+    return true;
+}
+
 QList<int> indices(int from, int to) {
     QList<int> out;
     for (int i = from; i < to; ++i)
@@ -276,6 +325,75 @@ private slots:
         QFETCH(QString, comma);
         QCOMPARE(cardpaper::normText(value, u','), comma);
         QCOMPARE(cardpaper::normText(value, u'.'), QString(comma).replace(u',', u'.'));
+    }
+
+    // What the card shows checks by hand: on every line the norm shown x
+    // the price shown is the sum shown, and the sums add up to the set.
+    void checksOnPaper_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QChar>("decimal");
+        QTest::newRow("csv, comma") << "csv" << QChar(u',');
+        QTest::newRow("csv, point") << "csv" << QChar(u'.');
+        QTest::newRow("pdf, comma") << "pdf" << QChar(u',');
+        QTest::newRow("pdf, point") << "pdf" << QChar(u'.');
+    }
+    void checksOnPaper() {
+        QFETCH(QString, form);
+        QFETCH(QChar, decimal);
+        const costing::Card card = pancakeCard();
+        // Each line's figures as text: norm, price, sum.
+        QList<QStringList> figures;
+        QString setCost;
+        QString text;
+        const auto isLine = [&card](const QString& product, const QString& unit) {
+            for (const costing::Line& line : card.lines)
+                if (line.product == product && line.unit == unit)
+                    return true;
+            return false;
+        };
+        if (form == "csv") {
+            const QList<QStringList> rows = csvRows(cardpaper::toCsv(card, requisites(), decimal),
+                                                    decimal == u',' ? u';' : u',');
+            for (const QStringList& row : rows) {
+                if (row.size() == 6 && isLine(row[1], row[2]))
+                    figures << row.mid(3);
+                if (row.value(0).startsWith("Общая стоимость сырьевого набора"))
+                    setCost = row.value(5);
+            }
+        } else {
+            text = printedPages(card, decimal).join(u'\n');
+            const QString number =
+                QStringLiteral("(\\d+(?:%1\\d+)?)").arg(QRegularExpression::escape(decimal));
+            for (const costing::Line& line : card.lines) {
+                const QRegularExpression re(QRegularExpression::escape(line.product) +
+                                            QStringLiteral("\\s+") +
+                                            QRegularExpression::escape(line.unit) +
+                                            QStringLiteral("\\s+%1\\s+%1\\s+%1").arg(number));
+                const QRegularExpressionMatch m = re.match(text);
+                QVERIFY2(m.hasMatch(), qPrintable(line.product + "\n" + text));
+                figures << QStringList{m.captured(1), m.captured(2), m.captured(3)};
+            }
+        }
+        QCOMPARE(figures.size(), card.lines.size());
+        qint64 sums = 0;
+        for (const QStringList& f : figures) {
+            QString why;
+            QVERIFY2(checks(f[0], f[1], f[2], decimal, &why), qPrintable(why));
+            sums += figureOf(f[2], decimal, 2);
+        }
+        if (form == "csv")
+            QCOMPARE(figureOf(setCost, decimal, 2), sums);
+        else // the label may wrap under its first words; the figure stands beside them
+            setCost = kopecks(sums * 100, decimal);
+        QVERIFY2(form == "csv" ||
+                     matching(text, totalPattern("Общая стоимость сырьевого набора", {setCost}))
+                             .size() == 1,
+                 qPrintable(text));
+        // and they are the figures worked out by hand
+        QCOMPARE(figures.first(),
+                 (QStringList{QString("4") + decimal + "167", QString("52") + decimal + "40",
+                              QString("218") + decimal + "35"}));
+        QCOMPARE(setCost, QString("2971") + decimal + "29");
     }
 
     void printedCard_data() {
@@ -508,14 +626,13 @@ private slots:
     // The preview is the program's one print preview; printed from it, the
     // card comes out on A4 landscape with the stored requisites.
     void previewPrintsTheCard() {
-        costing::storeRequisites(requisites());
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("preview.pdf"));
 
         PreviewPrinter printer(path);
         QWidget parent;
         parent.show();
-        cardpaper::previewCard(&parent, smallCard());
+        cardpaper::previewCard(&parent, smallCard(), requisites());
         QVERIFY(printer.printed());
         QVERIFY(landscapeA4(path));
         const QString text = pdfText(path);
@@ -534,7 +651,6 @@ private slots:
     }
     void savedThroughTheDialog() {
         QFETCH(QString, suffix);
-        costing::storeRequisites(requisites());
         QTemporaryDir out;
         const QString path = out.filePath("saved" + suffix);
         QString proposed;
@@ -553,8 +669,9 @@ private slots:
         QWidget parent;
         parent.show();
         const costing::Card card = smallCard();
-        const QString saved = suffix == ".pdf" ? cardpaper::saveCardPdf(&parent, card)
-                                               : cardpaper::saveCardCsv(&parent, card);
+        const QString saved = suffix == ".pdf"
+                                  ? cardpaper::saveCardPdf(&parent, card, requisites())
+                                  : cardpaper::saveCardCsv(&parent, card, requisites());
         QCOMPARE(proposed, "Калькуляционная карточка - " + card.dish + suffix);
         QCOMPARE(saved, path);
         QVERIFY(QFileInfo::exists(path));
@@ -569,13 +686,15 @@ private slots:
         }
     }
 
-    // Файл → Реквизиты...: typed, refused while the markup is wrong, stored on OK.
+    // Файл → Реквизиты...: typed, refused while the markup is wrong, stored on
+    // OK in the table beside the others, not in this computer's settings file.
     void requisitesDialog() {
         Window w;
+        costing::RequisitesStore table(w.form->tables().OrganisationTbl);
         costing::Requisites before;
         before.organisation = "Кафе «Ромашка»";
         before.defaultMarkup = 15;
-        costing::storeRequisites(before);
+        table.store(before, table.read());
 
         QPointer<QDialog> dialog;
         QStringList refusals;
@@ -619,8 +738,7 @@ private slots:
                 refusals << ok.texts.last();
                 QCOMPARE(ok.icons.last(), QMessageBox::Critical);
                 QVERIFY(dialog && dialog->isVisible());
-                QCOMPARE(ProgramSettings().value("requisites/organisation").toString(),
-                         before.organisation);
+                QCOMPARE(table.read().requisites.organisation, before.organisation);
             }
             markup->setFocus();
             QTRY_COMPARE(QApplication::focusWidget(), markup);
@@ -652,15 +770,21 @@ private slots:
         QVERIFY2(refusals[2].contains("«много» не число"), qPrintable(refusals[2]));
         QVERIFY2(refusals[3].contains("больше 1000"), qPrintable(refusals[3]));
         QVERIFY2(refusals[4].contains("Впишите наценку"), qPrintable(refusals[4]));
-        const costing::Requisites stored = costing::loadRequisites();
+        const costing::Requisites stored = table.read().requisites;
         QCOMPARE(stored.organisation, requisites().organisation);
         QCOMPARE(stored.unit, requisites().unit);
         QCOMPARE(stored.composedBy, requisites().composedBy);
         QCOMPARE(stored.productionHead, requisites().productionHead);
         QCOMPARE(stored.director, requisites().director);
         QCOMPARE(stored.defaultMarkup, 27.5);
-        // In the settings file of this test, not the user's.
+        // In the table, read back by a table of its own over the same place;
+        // nothing of it in the settings file.
+        Table other("OtherOrganisationTbl");
+        other.setEngine(w.form->tables().engine());
+        costing::defineRequisitesTable(other, w.form->tablesDir());
+        QCOMPARE(costing::RequisitesStore(other).read().requisites.director, requisites().director);
         QVERIFY(ProgramSettings().fileName().startsWith(config.path()));
+        QVERIFY(!ProgramSettings().childGroups().contains("requisites"));
     }
 };
 

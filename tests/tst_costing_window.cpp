@@ -7,7 +7,10 @@
 #include "costing/CostingCardWindow.h"
 #include "costing/Figures.h"
 #include "costing/Requisites.h"
+#include "estimate/Money.h"
 #include "transfer/TableCopy.h"
+
+#include "filedialogs/Settings.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -25,12 +28,49 @@ qint64 lineSum(qint64 kopecks, qint64 milli, qint64 portions) {
     return (2 * a + b) / (2 * b) * 100;
 }
 
+// A figure as the card shows it in whole units of 10^-places ("4,167" -> 4167).
+qint64 figureOf(const QString& text, QChar decimal, int places) {
+    const QStringList parts = text.split(decimal);
+    qint64 value = parts.value(0).toLongLong();
+    QString part = parts.value(1);
+    part += QString(places - part.size(), u'0');
+    for (int i = 0; i < places; ++i)
+        value *= 10;
+    return value + part.toLongLong();
+}
+
+// The organisation's table of the window's place read by a table of its
+// own: another connection on a server (another workstation), another
+// table over the same folder on files.
+struct OtherTable {
+    std::unique_ptr<TableEngine> engine;
+    Table table{"OtherOrganisationTbl"};
+
+    explicit OtherTable(const QString& tablesDir) {
+        if (onServer()) {
+            engine = connectServer(windowDatabase());
+            table.setEngine(*engine);
+        }
+        costing::defineRequisitesTable(table, tablesDir);
+    }
+    costing::RequisitesStore store() { return costing::RequisitesStore(table); }
+};
+
+costing::Requisites detailsOf(const QString& organisation, double markup) {
+    costing::Requisites r;
+    r.organisation = organisation;
+    r.director = QStringLiteral("Сидорова Е. Н.");
+    r.defaultMarkup = markup;
+    return r;
+}
+
 } // namespace
 
 class TestCostingWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<Window> w;
+    QTemporaryDir config; // this suite's own settings file
 
     TMainForm& f() { return *w->form; }
 
@@ -69,9 +109,55 @@ class TestCostingWindow : public QObject {
 
     QStringList stored(Table& t) { return t.isOpen() ? column(t, "Dish") : QStringList(); }
 
+    // Блины for 12 portions, whose norms never end in thousandths (tst_costing
+    // works its figures out by hand), and Кисель for 3, whose one norm is
+    // 33,333... but whose sum is 100,00 however it is worked out.
+    void fillByHand() {
+        addProduct(f(), "Мука", "кг", 52.40);
+        addProduct(f(), "Молоко", "л", 89.90);
+        addProduct(f(), "Масло", "кг", 899.90);
+        addProduct(f(), "Сахар", "кг", 91.00);
+        addProduct(f(), "Сметана", "кг", 232.90);
+        addProduct(f(), "Крахмал", "кг", 3.00);
+        addDish(f(), "Блины", 12, "второе");
+        addIngredient(f(), "Блины", "Мука", 0.5);
+        addIngredient(f(), "Блины", "Молоко", 1);
+        addIngredient(f(), "Блины", "Масло", 0.05);
+        addIngredient(f(), "Блины", "Сахар", 0.1);
+        addIngredient(f(), "Блины", "Сметана", 0.8);
+        addDish(f(), "Кисель", 3, "напиток");
+        addIngredient(f(), "Кисель", "Крахмал", 1);
+    }
+
+    void onRequisitesDialog(const std::function<void(QDialog*)>& act) {
+        gui::onRequisitesDialog(f(), act);
+    }
+
+    static QString textOf(QDialog* dialog, const char* name) {
+        return dialog->findChild<QLineEdit*>(name)->text();
+    }
+
+    costing::RequisitesStore details() {
+        return costing::RequisitesStore(f().tables().OrganisationTbl);
+    }
+
+    // The markups of the approved calculations of a dish, as stored.
+    QStringList approvedMarkups() {
+        QStringList out;
+        for (const Value& v : f().tables().CalculationsTbl.readColumn("Markup"))
+            out << v.asString();
+        return out;
+    }
+
 private slots:
-    void initTestCase() { titleApplication(); }
+    void initTestCase() {
+        QVERIFY(config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+        titleApplication();
+    }
     void init() {
+        QFile::remove(ProgramSettings().fileName());
         w = std::make_unique<Window>();
         fill();
     }
@@ -131,6 +217,259 @@ private slots:
         QCOMPARE(grid->columnCount(), 2 + 3 * 2);
         QVERIFY(grid->horizontalHeaderItem(2)->text().contains(
             "№ 1 от " + QDate::currentDate().toString("dd.MM.yyyy")));
+    }
+
+    // The card as the window shows it checks by hand: the norm shown x the
+    // price shown is the sum shown, the sums add up to the set; approved, the
+    // norm stored is the one shown.
+    void checksByHand() {
+        fillByHand();
+        current("Блины");
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        const QChar decimal = f().decimalSeparator();
+        auto* grid = card->findChild<QTableWidget*>("CostingGrid");
+        const int lines = int(card->card().lines.size());
+        QCOMPARE(lines, 5);
+        qint64 sums = 0;
+        for (int r = 0; r < lines; ++r) {
+            const QString norm = grid->item(r, 2)->text();
+            const QString price = grid->item(r, 3)->text();
+            const QString sum = grid->item(r, 4)->text();
+            const qint64 n = figureOf(norm, decimal, 3), p = figureOf(price, decimal, 2);
+            QVERIFY2((2 * n * p + 1000) / 2000 == figureOf(sum, decimal, 2),
+                     qPrintable(norm + " x " + price + " = " + sum));
+            sums += figureOf(sum, decimal, 2);
+        }
+        QCOMPARE(grid->item(0, 2)->text(), QString("4") + decimal + "167");
+        QCOMPARE(grid->item(0, 4)->text(), QString("218") + decimal + "35");
+        QCOMPARE(sums, 297129);
+        QCOMPARE(grid->item(lines, 2)->text(), QString("2971") + decimal + "29");
+
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        QCOMPARE(card->card().calculations.at(0).number, 1);
+        card->close();
+        w->reopen();
+        const QStringList norms = column(f().tables().CalculationLinesTbl, "Norm");
+        QCOMPARE(norms.size(), 5);
+        QCOMPARE(f().tables().CalculationLinesTbl.readColumn("Norm").front().asDouble(), 4.167);
+    }
+
+    // A calculation approved by an earlier version (its norms unrounded, its
+    // sums worked from them) reads back as it was approved; today's figures
+    // stand beside it as a new calculation where a figure shown differs, and
+    // not where every one is the same.
+    void approvedBeforeRounding_data() {
+        QTest::addColumn<QString>("dish");
+        QTest::addColumn<qint64>("oldSet");   // kopecks, from the unrounded norms
+        QTest::addColumn<qint64>("todaySet"); // kopecks
+        QTest::newRow("Блины: the sums differ") << "Блины" << qint64(297096) << qint64(297129);
+        QTest::newRow("Кисель: the same figures") << "Кисель" << qint64(10000) << qint64(10000);
+    }
+    void approvedBeforeRounding() {
+        QFETCH(QString, dish);
+        QFETCH(qint64, oldSet);
+        QFETCH(qint64, todaySet);
+        fillByHand();
+        current(dish);
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        const double markup = card->card().calculations.at(0).markupPercent;
+        card->close();
+
+        RecipeTables& t = f().tables();
+        costing::CardStore store(t.costingTables(), f().DishesTbl, f().RecipesTbl, f().ProductsTbl);
+        store.open();
+        costing::Figures old = store.current(dish, markup);
+        const int portions = dish == "Блины" ? 12 : 3;
+        const QList<double> counts =
+            dish == "Блины" ? QList<double>{0.5, 1, 0.05, 0.1, 0.8} : QList<double>{1};
+        costing::Calculation& c = old.calculation;
+        c.setCost = 0;
+        for (int i = 0; i < counts.size(); ++i) {
+            costing::Entry& e = *c.entries[i];
+            e.norm = counts[i] * 100 / portions;
+            e.sum = costing::toKopeck(estimate::costTicks(e.price, e.norm));
+            c.setCost += e.sum;
+        }
+        c.markup = costing::divideHalfUp(estimate::costTicks(c.setCost, markup), 100 * 100) * 100;
+        c.salePrice = costing::divideHalfUp(c.setCost + c.markup, 100 * 100) * 100;
+        QCOMPARE(c.setCost, oldSet * 100);
+        QCOMPARE(store.approve(dish, old), 1);
+
+        w->reopen();
+        current(dish);
+        card = open();
+        QVERIFY(card);
+        const QList<costing::Calculation>& calcs = card->card().calculations;
+        const costing::Calculation& n1 = calcs.at(0);
+        QCOMPARE(n1.number, 1);
+        for (int i = 0; i < counts.size(); ++i) {
+            QCOMPARE(n1.entries.at(i)->norm, c.entries.at(i)->norm); // to the last bit
+            QCOMPARE(n1.entries.at(i)->sum, c.entries.at(i)->sum);
+        }
+        QCOMPARE(n1.setCost, oldSet * 100);
+        QCOMPARE(n1.salePrice, c.salePrice);
+        const bool differs = oldSet != todaySet;
+        QCOMPARE(calcs.size(), differs ? 2 : 1);
+        QCOMPARE(approveButton(card)->isEnabled(), differs);
+        QCOMPARE(calcs.last().setCost, todaySet * 100);
+        if (!differs)
+            QVERIFY2(card->reason().contains("совпадает с утверждённой № 1"),
+                     qPrintable(card->reason()));
+    }
+
+    // A fresh place of tables has the organisation's table, made at the start
+    // with nothing in it: empty details, no markup by default.
+    void freshPlaceHasTheDetailsTable() {
+        QVERIFY(f().tables().OrganisationTbl.isOpen());
+        if (!onServer())
+            QVERIFY(QFile::exists(f().tablesDir() + "/Organisation.db"));
+        OtherTable other(f().tablesDir());
+        const costing::StoredRequisites read = other.store().read();
+        QVERIFY(!read.stored);
+        QCOMPARE(read.requisites.organisation, QString());
+        QCOMPARE(read.requisites.defaultMarkup, 0.0);
+    }
+
+    // What the settings file of an earlier version kept goes into the table
+    // at the start, once: the file keeps it no more, and what a settings
+    // file says later is not read while the table holds details.
+    void settingsMovedIntoTheTableOnce() {
+        {
+            ProgramSettings settings;
+            settings.setValue("requisites/organisation", "Столовая № 1");
+            settings.setValue("requisites/director", "Орлова Н. П.");
+            settings.setValue("requisites/defaultMarkup", 50.0);
+        }
+        w->reopen();
+        const costing::StoredRequisites moved = OtherTable(f().tablesDir()).store().read();
+        QVERIFY(moved.stored);
+        QCOMPARE(moved.requisites.organisation, QString("Столовая № 1"));
+        QCOMPARE(moved.requisites.director, QString("Орлова Н. П."));
+        QCOMPARE(moved.requisites.defaultMarkup, 50.0);
+        QVERIFY(!ProgramSettings().childGroups().contains("requisites"));
+        current("Борщ");
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        QCOMPARE(card->card().calculations.last().markupPercent, 50.0);
+        card->close();
+
+        {
+            ProgramSettings settings;
+            settings.setValue("requisites/organisation", "Кафе «Ромашка»");
+            settings.setValue("requisites/defaultMarkup", 10.0);
+        }
+        w->reopen();
+        const costing::StoredRequisites kept = OtherTable(f().tablesDir()).store().read();
+        QCOMPARE(kept.requisites.organisation, QString("Столовая № 1"));
+        QCOMPARE(kept.requisites.defaultMarkup, 50.0);
+        current("Борщ");
+        card = open();
+        QVERIFY(card);
+        QCOMPARE(card->card().calculations.last().markupPercent, 50.0);
+    }
+
+    // Stored through Файл → Реквизиты..., the details are in the table: a
+    // table of its own over the same place (another workstation on a
+    // server) reads them, and the card shows and approves with the markup
+    // stored. Changed there, the card takes the new markup when it is shown
+    // again, and so does the dialog.
+    void detailsLiveWithTheTables() {
+        onRequisitesDialog([&](QDialog* dialog) {
+            retype(dialog, "RequisitesOrganisation", "Столовая № 5");
+            retype(dialog, "RequisitesMarkup", "50");
+            key(Qt::Key_Return);
+            QTRY_VERIFY(!dialog->isVisible());
+        });
+        OtherTable other(f().tablesDir());
+        const costing::StoredRequisites there = other.store().read();
+        QCOMPARE(there.requisites.organisation, QString("Столовая № 5"));
+        QCOMPARE(there.requisites.defaultMarkup, 50.0);
+
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        QCOMPARE(card->card().calculations.last().markupPercent, 50.0);
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        QCOMPARE(card->card().calculations.last().number, 1);
+        QCOMPARE(approvedMarkups(), QStringList{"50"});
+        card->close();
+
+        other.store().store(detailsOf("Столовая № 5", 25), there);
+        card = open();
+        QVERIFY(card);
+        const costing::Calculation& now = card->card().calculations.last();
+        QCOMPARE(now.number, 0); // differs from N 1 by its markup
+        QCOMPARE(now.markupPercent, 25.0);
+        QCOMPARE(now.markup, costing::divideHalfUp(now.setCost * 25, 100 * 100) * 100);
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        QCOMPARE(approvedMarkups(), QStringList({"50", "25"}));
+        card->close();
+
+        onRequisitesDialog([&](QDialog* dialog) {
+            QCOMPARE(textOf(dialog, "RequisitesMarkup"), QString("25"));
+            QCOMPARE(textOf(dialog, "RequisitesDirector"), QString("Сидорова Е. Н."));
+        });
+    }
+
+    // A store the table refuses is said in the error box; the dialog stays
+    // open with everything typed, and the table keeps what it had.
+    void refusedStoreLosesNothing() {
+        details().store(detailsOf("Кафе «Ромашка»", 15), details().read());
+        if (onServer())
+            QVERIFY(sqlOnServer("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$ BEGIN RAISE EXCEPTION 'refused'; END $$; "
+                                "CREATE TRIGGER refuse BEFORE UPDATE ON \"Organisation\" "
+                                "FOR EACH ROW EXECUTE FUNCTION refuse()"));
+        else
+            QVERIFY(sqlOn(f().tablesDir() + "/Organisation.db",
+                          "CREATE TRIGGER refuse BEFORE UPDATE ON Organisation BEGIN "
+                          "SELECT RAISE(ABORT, 'refused'); END"));
+        BoxAnswerer box("OK");
+        onRequisitesDialog([&](QDialog* dialog) {
+            retype(dialog, "RequisitesOrganisation", "Столовая № 7");
+            retype(dialog, "RequisitesMarkup", "40");
+            key(Qt::Key_Return);
+            QTRY_COMPARE(box.count(), 1);
+            QVERIFY2(box.texts.at(0).startsWith("Реквизиты не сохранены: "),
+                     qPrintable(box.texts.at(0)));
+            QVERIFY2(box.details.at(0).contains("Введённое осталось в окне"),
+                     qPrintable(box.details.at(0)));
+            QCOMPARE(box.icons.at(0), QMessageBox::Critical);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(textOf(dialog, "RequisitesOrganisation"), QString("Столовая № 7"));
+            QCOMPARE(textOf(dialog, "RequisitesMarkup"), QString("40"));
+        });
+        const costing::Requisites kept = details().read().requisites;
+        QCOMPARE(kept.organisation, QString("Кафе «Ромашка»"));
+        QCOMPARE(kept.defaultMarkup, 15.0);
+    }
+
+    // Changed on another workstation while the dialog was open: OK says so
+    // and stores nothing; OK once more stores what was typed.
+    void changedElsewhereWhileOpen() {
+        details().store(detailsOf("Кафе «Ромашка»", 15), details().read());
+        OtherTable other(f().tablesDir());
+        BoxAnswerer box("OK");
+        onRequisitesDialog([&](QDialog* dialog) {
+            retype(dialog, "RequisitesMarkup", "40");
+            other.store().store(detailsOf("Кафе «Ромашка»", 60), other.store().read());
+            key(Qt::Key_Return);
+            QTRY_COMPARE(box.count(), 1);
+            QVERIFY2(box.texts.at(0).contains("изменили на другом рабочем месте"),
+                     qPrintable(box.texts.at(0)));
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(other.store().read().requisites.defaultMarkup, 60.0);
+            QCOMPARE(textOf(dialog, "RequisitesMarkup"), QString("40"));
+            dialog->activateWindow(); // once the box is gone
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            dialog->findChild<QLineEdit*>("RequisitesMarkup")->setFocus();
+            QTRY_VERIFY(focused());
+            key(Qt::Key_Return);
+            QTRY_VERIFY(!dialog->isVisible());
+        });
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(other.store().read().requisites.defaultMarkup, 40.0);
     }
 
     // «PDF...» and «CSV...» write the card as the window shows it, through the
@@ -304,6 +643,7 @@ private slots:
         costing::CardStore store(f().tables().costingTables(), f().DishesTbl, f().RecipesTbl,
                                  f().ProductsTbl);
         store.storeDishCard("Борщ", {15.0, 300, "101"});
+        details().store(detailsOf("Столовая № 5", 30), details().read());
         const copysamples::Place here{&fileEngine(), f().tablesDir()};
         const copysamples::Dump source = copysamples::dump(here);
         for (int i = 4; i < transfer::TableSet::size; ++i)
@@ -401,7 +741,7 @@ private slots:
             QVERIFY(dialog->isVisible());
             QVERIFY(stored(cards).isEmpty());
             QCOMPARE(card->card().calculations.at(0).markupPercent,
-                     costing::loadRequisites().defaultMarkup);
+                     costing::RequisitesStore(f().tables().OrganisationTbl).defaultMarkup());
             dialog->reject();
             return;
         }

@@ -140,6 +140,37 @@ private slots:
         offending.sort();
         QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u'\n')));
     }
+
+    // What belongs to the kitchen (the default markup, the organisation's
+    // details) is kept in its tables, so every workstation of a server has
+    // the same: the costing card's figures and tables, its paper and the
+    // dialog of the details read nothing of one computer's settings file,
+    // and the costing library does not reach the file dialogs' folder.
+    void kitchenSettingsLiveWithTheTables() {
+        QStringList offending;
+        for (const SourceFile& f : readSources()) {
+            const QString folder = f.path.section(u'/', 0, 0);
+            if (folder != u"costing" && folder != u"cardpaper" && folder != u"requisites")
+                continue;
+            for (const QString& inc : f.includes)
+                if (inc == u"filedialogs/Settings.h" || inc == u"QSettings" ||
+                    (folder == u"costing" && inc.startsWith(u"filedialogs/")))
+                    offending << QStringLiteral("%1: %2").arg(f.path, inc);
+            if (f.text.contains(QStringLiteral("QSettings")) ||
+                f.text.contains(QStringLiteral("ProgramSettings")))
+                offending << QStringLiteral("%1: settings").arg(f.path);
+        }
+        QFile cmake(srcDir + QStringLiteral("/costing/CMakeLists.txt"));
+        QVERIFY(cmake.open(QIODevice::ReadOnly));
+        static const QRegularExpression links(
+            QStringLiteral("target_link_libraries\\(costing\\b([^)]*)\\)"));
+        const QRegularExpressionMatch m = links.match(QString::fromUtf8(cmake.readAll()));
+        QVERIFY(m.hasMatch());
+        if (m.captured(1).contains(QStringLiteral("filedialogs")))
+            offending << QStringLiteral("costing/CMakeLists.txt: costing -> filedialogs");
+        offending.sort();
+        QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u'\n')));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLayers)

@@ -143,7 +143,8 @@ private slots:
         if (!ended)
             ::kill(pid_t(pid), SIGKILL);
         QVERIFY2(ended, "the new copy did not end at its first paint");
-        QCOMPARE(tablesOf(*db_), QStringList({"Dishes", "Products", "Recipes"}));
+        // The catalogue's tables and the organisation's details, made at the start.
+        QCOMPARE(tablesOf(*db_), QStringList({"Dishes", "Organisation", "Products", "Recipes"}));
         QVERIFY(!QFileInfo::exists(exeDir.filePath("Tables/Products.db")));
     }
 

@@ -3,6 +3,7 @@
 #include "CopySamples.h"
 #include "ServerFixture.h"
 #include "TestUtil.h"
+#include "costing/Requisites.h"
 #include "dbctrls/DBNavigator.h"
 #include "store/ServerEngine.h"
 #include "transfer/TableCopy.h"
@@ -75,6 +76,30 @@ private slots:
         QCOMPARE(dump(files(c)), source);
     }
 
+    // A workstation started on the empty database put its organisation's
+    // details there: the copy of the files still goes onto it, their details
+    // taking the place of the workstation's, which another connection reads.
+    void copyOntoDetailsOfAWorkstation() {
+        QTemporaryDir tmp;
+        const QString a = tmp.filePath("a");
+        makeFiles(a, small());
+        {
+            QTemporaryDir base;
+            auto tables = std::make_shared<RecipeTables>(connectServer(db_->conninfo()));
+            TMainForm form(tables, base.path());
+            costing::Requisites own;
+            own.organisation = "Кафе «Ромашка»";
+            own.defaultMarkup = 50;
+            costing::RequisitesStore store(form.tables().OrganisationTbl);
+            store.store(own, store.read());
+        }
+        const auto engine = connectServer(db_->conninfo());
+        const auto counts = transfer::copyTables(files(a), Place{engine.get(), a});
+        QCOMPARE(counts.at(TableSet::requisites).target, qint64(1));
+        const auto other = connectServer(db_->conninfo());
+        QCOMPARE(dump(Place{other.get(), QString()}), dump(files(a)));
+    }
+
     // The command line, with no window: the tables of the server into a new
     // folder, the counts on the standard output; a server out of reach is
     // said on the standard error and the status is not 0.
@@ -95,6 +120,7 @@ private slots:
         QVERIFY2(said.contains("продукты: 4\n"), qPrintable(said));
         QVERIFY2(said.contains("строки ингредиентов: 7\n"), qPrintable(said));
         QVERIFY2(said.contains("строки меню блюд: 3\n"), qPrintable(said));
+        QVERIFY2(said.contains("реквизиты: 1\n"), qPrintable(said));
         QCOMPARE(dump(files(out)), source);
 
         QProcess refused;

@@ -42,6 +42,9 @@ private slots:
         Catalogue onlyMenu;
         onlyMenu.menu = {{"Каша", std::int32_t(2)}};
         QTest::newRow("menu lines alone") << onlyMenu;
+        Catalogue onlyDetails;
+        onlyDetails.requisites = small().requisites;
+        QTest::newRow("the organisation's details alone") << onlyDetails;
     }
 
     // Files to an empty folder (a new one), and from there into another:
@@ -67,8 +70,9 @@ private slots:
         QCOMPARE(dump(files(c)), source);
         for (const auto& count : back)
             QCOMPARE(count.source, count.target);
-        // The four tables are made even when the source had none of a kind.
-        for (const char* name : {"Products", "Dishes", "Recipes", "Menu"})
+        QCOMPARE(source.at(TableSet::requisites).size(), catalogue.requisites.size());
+        // The tables are made even when the source had none of a kind.
+        for (const char* name : {"Products", "Dishes", "Recipes", "Menu", "Organisation"})
             QVERIFY2(QFile::exists(c + "/" + name + ".db"), name);
     }
 
@@ -111,6 +115,39 @@ private slots:
         QCOMPARE(dump(files(b)), before);
         QVERIFY(!QFile::exists(b + "/Dishes.db"));
         QVERIFY(!QFile::exists(b + "/Menu.db"));
+    }
+
+    // The organisation's details alone in the target (a workstation started
+    // there put them in) do not refuse the copy: the source's take their
+    // place, and where the source has none, they stay.
+    void detailsThereGiveWay_data() {
+        QTest::addColumn<bool>("sourceHasDetails");
+        QTest::newRow("the source's take their place") << true;
+        QTest::newRow("none in the source: they stay") << false;
+    }
+    void detailsThereGiveWay() {
+        QFETCH(bool, sourceHasDetails);
+        QTemporaryDir tmp;
+        const QString a = tmp.filePath("a"), b = tmp.filePath("b");
+        Catalogue source = small();
+        if (!sourceHasDetails)
+            source.requisites.clear();
+        makeFiles(a, source);
+        Catalogue there;
+        there.menuFile = false;
+        there.requisites = {{"Кафе «Ромашка»", Value(), Value(), Value(), Value(), 50.0}};
+        makeFiles(b, there);
+
+        const auto counts = transfer::copyTables(files(a), files(b));
+        const Dump copied = dump(files(b));
+        const Dump read = dump(files(a));
+        for (int i = 0; i < TableSet::requisites; ++i)
+            QCOMPARE(copied.at(size_t(i)), read.at(size_t(i)));
+        const QStringList details = copied.at(TableSet::requisites);
+        QCOMPARE(details, sourceHasDetails ? read.at(TableSet::requisites)
+                                           : QStringList{"Кафе «Ромашка»|-|-|-|-|50"});
+        QCOMPARE(counts.at(TableSet::requisites).title, QString("реквизиты"));
+        QCOMPARE(counts.at(TableSet::requisites).target, qint64(1));
     }
 
     // A row the target cannot take stops the copy: nothing of any table is

@@ -377,6 +377,70 @@ private slots:
             QCOMPARE(dishesIn(table), QString());
     }
 
+    // The default markup is the kitchen's, not one computer's: stored on the
+    // first through Файл → Реквизиты..., the second's card shows and approves
+    // with it as the first's does; changed on the second, the first's card
+    // takes it when it is shown again, and so does the first's dialog.
+    void sameDefaultMarkupOnBoth() {
+        addIngredient(*one->form, "Суп", "Яйцо", 2);
+        onRequisitesDialog(*one->form, [](QDialog* dialog) {
+            retype(dialog, "RequisitesOrganisation", "Столовая № 5");
+            retype(dialog, "RequisitesMarkup", "50");
+            key(Qt::Key_Return);
+            QTRY_VERIFY(!dialog->isVisible());
+        });
+        const auto cardOf = [](Workstation& w, const QString& dish) -> CostingCardWindow* {
+            w.page(1);
+            w.activate();
+            const int row = int(column(w.form->DishesTbl, "Name").indexOf(dish));
+            clickCell(w.grid("DBGrid2"), row, 0);
+            key(Qt::Key_K, Qt::ControlModifier);
+            auto* card = w.form->findChild<CostingCardWindow*>("CostingCardWindow");
+            return card && QTest::qWaitForWindowActive(card) && card->dish() == dish ? card
+                                                                                     : nullptr;
+        };
+        const auto approve = [](CostingCardWindow* card) {
+            QTest::mouseClick(card->findChild<QPushButton*>("CostingApproveButton"),
+                              Qt::LeftButton);
+            const costing::Calculation c = card->card().calculations.last();
+            card->close();
+            return c;
+        };
+
+        CostingCardWindow* card = cardOf(*two, "Блины");
+        QVERIFY(card);
+        QCOMPARE(card->card().calculations.last().markupPercent, 50.0);
+        const costing::Calculation onTwo = approve(card);
+        QCOMPARE(onTwo.number, 1);
+        QCOMPARE(onTwo.markupPercent, 50.0);
+        card = cardOf(*one, "Суп");
+        QVERIFY(card);
+        const costing::Calculation onOne = approve(card);
+        QCOMPARE(onOne.number, 1);
+        QCOMPARE(onOne.markupPercent, 50.0);
+        const auto sql = servertest::connect(database->conninfo());
+        QCOMPARE(servertest::value(servertest::run(
+                     sql.get(), "SELECT string_agg(DISTINCT \"Markup\"::text, ',') FROM "
+                                "\"Calculations\"")),
+                 QString("50"));
+
+        onRequisitesDialog(*two->form, [](QDialog* dialog) {
+            QCOMPARE(dialog->findChild<QLineEdit*>("RequisitesOrganisation")->text(),
+                     QString("Столовая № 5"));
+            retype(dialog, "RequisitesMarkup", "30");
+            key(Qt::Key_Return);
+            QTRY_VERIFY(!dialog->isVisible());
+        });
+        card = cardOf(*one, "Блины");
+        QVERIFY(card);
+        QCOMPARE(card->card().calculations.last().number, 0); // N 1 was at 50 %
+        QCOMPARE(card->card().calculations.last().markupPercent, 30.0);
+        QCOMPARE(approve(card).markupPercent, 30.0);
+        onRequisitesDialog(*one->form, [](QDialog* dialog) {
+            QCOMPARE(dialog->findChild<QLineEdit*>("RequisitesMarkup")->text(), QString("30"));
+        });
+    }
+
     // A new ingredient row pending on the second while the first renames its
     // dish: the row and the view go with the dish, and so does the report.
     void pendingIngredientFollowsARenameElsewhere() {

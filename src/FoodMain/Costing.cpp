@@ -17,6 +17,11 @@ costing::CardStore storeOf(RecipeTables& tables) {
                               tables.ProductsTbl);
 }
 
+// The organisation's table, defined at the start (OrganisationDetails.cpp).
+costing::RequisitesStore requisitesOf(RecipeTables& tables) {
+    return costing::RequisitesStore(tables.OrganisationTbl);
+}
+
 } // namespace
 
 // The files are made when a card is first opened; those that exist are
@@ -71,7 +76,8 @@ CostingCardWindow* TMainForm::openCostingCard() {
     if (refused() || !storePending())
         return nullptr;
     if (!costingCard_) {
-        costingCard_ = new CostingCardWindow(storeOf(*tables_), decimal_, this);
+        costingCard_ =
+            new CostingCardWindow(storeOf(*tables_), requisitesOf(*tables_), decimal_, this);
         costingCard_->setStorePending([this] { return storePending(); });
         placeOver(costingCard_, this);
     } else
@@ -94,8 +100,10 @@ void TMainForm::openDishCard() {
     guarded([&] {
         costing::CardStore store = storeOf(*tables_);
         store.open();
-        auto* dialog = new DishCardDialog(store, dish, costing::loadRequisites().defaultMarkup,
-                                          decimal_, this);
+        // The default shows for a dish without a markup of its own.
+        const double markup =
+            store.dishCard(dish).markup ? 0.0 : requisitesOf(*tables_).defaultMarkup();
+        auto* dialog = new DishCardDialog(store, dish, markup, decimal_, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &DishCardDialog::stored, this, [this] {
             if (costingCard_)

@@ -39,6 +39,7 @@ void TMainForm::openLateTables() {
     if (!tables_->MenuTbl.isOpen())
         openMenuLines();
     openCostingTables(); // those not open yet
+    openRequisites();
 }
 
 bool TMainForm::rowsShared(const QString& dish) {

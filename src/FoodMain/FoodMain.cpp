@@ -190,6 +190,7 @@ void TMainForm::FormCreate() {
     PrepareTables();
     openMenuLines();
     openCostingTables();
+    openRequisites();
     if (onServer()) {
         const QPointer<TMainForm> self(this);
         tables_->engine().setUnopenedListener([self](const QString&) {
@@ -208,6 +209,7 @@ void TMainForm::DefineTables() {
         table->setEngine(tables_->engine());
     for (Table* table : tables_->costingTables())
         table->setEngine(tables_->engine());
+    tables_->OrganisationTbl.setEngine(tables_->engine());
     // A file without one of these fields is not a table the window can work
     // with: it is left as it is and reported.
     for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl})

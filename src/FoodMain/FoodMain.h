@@ -105,6 +105,9 @@ public:
     // window or when pending rows could not be stored.
     CostingCardWindow* openCostingCard();
     void openDishCard();
+    // Файл → Реквизиты...: the organisation's details, read from their table
+    // and stored there on OK (OrganisationDetails.cpp).
+    void editRequisites();
     // The window's place, page, dish and persons as the last run over these
     // tables left them, applied once the start is done and before the window
     // shows (WindowState.cpp): a dish that is gone, or a number out of
@@ -196,6 +199,11 @@ private:
     bool rowsShared(const QString& dish);
     void renameMenuLines(const QString& oldName, const QString& newName);
     void removeMenuLines(const QString& dish);
+    // The organisation's details (OrganisationDetails.cpp): their table, made
+    // when it is missing, taking the details this computer's settings file
+    // kept before, once, while it holds none.
+    void openRequisites();
+    void moveRequisitesFromSettings();
     // The same for the costing cards (Costing.cpp).
     void openCostingTables();
     void renameCostingRows(const QString& oldName, const QString& newName);

@@ -7,7 +7,6 @@
 #include "estimate/PerPortion.h"
 #include "export/EstimateDocument.h"
 #include "kitchen/Definitions.h"
-#include "requisites/RequisitesDialog.h"
 #include "ui_FoodMain.h"
 
 #include <QDir>
@@ -68,7 +67,7 @@ void TMainForm::buildMenuBar() {
     addCatalogActions(file);
     addServerActions(file);
     add(file, QStringLiteral("RequisitesAction"), QStringLiteral("&Реквизиты..."), QKeySequence(),
-        [this] { editRequisites(this, decimal_); });
+        [this] { editRequisites(); });
     file->addSeparator();
     add(file, QStringLiteral("QuitAction"), QStringLiteral("&Выход"),
         QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });

@@ -49,6 +49,9 @@ public:
     std::array<Table*, 3> costingTables() {
         return {&CostingTbl, &CalculationsTbl, &CalculationLinesTbl};
     }
+    // The organisation's details and the default markup (costing/Requisites.h):
+    // made at the start, read anew wherever they are shown or used.
+    Table OrganisationTbl{QStringLiteral("OrganisationTbl")};
 
     DataSource* ProductsSrc() const { return productsSrc_.get(); }
     DataSource* DishesSrc() const { return dishesSrc_.get(); }

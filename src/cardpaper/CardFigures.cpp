@@ -1,9 +1,8 @@
 #include "cardpaper/CardFigures.h"
 
+#include "costing/Figures.h"
 #include "export/Document.h"
 #include "export/Naming.h"
-
-#include <cmath>
 
 namespace cardpaper {
 
@@ -24,14 +23,16 @@ QString formApproval() {
 }
 
 namespace {
+// To thousandths as the card's arithmetic takes them (exactly, halves away
+// from zero), without trailing zeros.
 QString upToThousandths(double value, QChar decimal) {
-    QString text = QString::number(std::round(value * 1000) / 1000, 'f', 3);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    if (text == QStringLiteral("-0"))
-        text = QStringLiteral("0");
+    QString text = costing::normFigure(value, u'.');
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
     text.replace(u'.', decimal);
     return text;
 }

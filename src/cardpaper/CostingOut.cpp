@@ -12,8 +12,8 @@
 
 namespace cardpaper {
 
-void previewCard(QWidget* parent, const costing::Card& card) {
-    const costing::Requisites requisites = costing::loadRequisites();
+void previewCard(QWidget* parent, const costing::Card& card,
+                 const costing::Requisites& requisites) {
     const QChar decimal = fieldtext::decimalSeparator();
     showPrintPreview(
         parent, [](QPagedPaintDevice& device) { preparePage(device); },
@@ -22,7 +22,8 @@ void previewCard(QWidget* parent, const costing::Card& card) {
         QStringLiteral("Печать калькуляционной карточки"), QStringLiteral("CostingCardPreview"));
 }
 
-QString saveCardPdf(QWidget* parent, const costing::Card& card) {
+QString saveCardPdf(QWidget* parent, const costing::Card& card,
+                    const costing::Requisites& requisites) {
     const QString path = filedialogs::askSave(
         parent, filedialogs::Kind::Pdf, QStringLiteral("Сохранить калькуляционную карточку в PDF"),
         doc::proposedFileName(cardFileName(card.dish), QStringLiteral(".pdf")),
@@ -30,14 +31,15 @@ QString saveCardPdf(QWidget* parent, const costing::Card& card) {
     if (path.isEmpty())
         return path;
     QString error;
-    if (!writePdf(card, costing::loadRequisites(), fieldtext::decimalSeparator(), path, &error)) {
+    if (!writePdf(card, requisites, fieldtext::decimalSeparator(), path, &error)) {
         showErrorBox(error);
         return {};
     }
     return path;
 }
 
-QString saveCardCsv(QWidget* parent, const costing::Card& card) {
+QString saveCardCsv(QWidget* parent, const costing::Card& card,
+                    const costing::Requisites& requisites) {
     const QString path = filedialogs::askSave(
         parent, filedialogs::Kind::Csv, QStringLiteral("Сохранить калькуляционную карточку в CSV"),
         doc::proposedFileName(cardFileName(card.dish), QStringLiteral(".csv")),
@@ -45,7 +47,7 @@ QString saveCardCsv(QWidget* parent, const costing::Card& card) {
     if (path.isEmpty())
         return path;
     QString error;
-    if (!writeCsv(card, costing::loadRequisites(), fieldtext::decimalSeparator(), path, &error)) {
+    if (!writeCsv(card, requisites, fieldtext::decimalSeparator(), path, &error)) {
         showErrorBox(error);
         return {};
     }

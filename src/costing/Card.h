@@ -16,9 +16,12 @@ using estimate::Ticks;
 
 // One product's figures in one calculation.
 struct Entry {
-    double norm = 0; // for 100 dishes, in the product's unit: quantity x 100 / portions
+    // For 100 dishes, in the product's unit: quantity x 100 / portions to
+    // thousandths, halves up (a calculation approved before norms were
+    // rounded keeps the norm it was approved with).
+    double norm = 0;
     Ticks price = 0; // of one unit of the product
-    Ticks sum = 0;   // norm x price, to the kopeck, halves up
+    Ticks sum = 0;   // the norm as shown x price, to the kopeck, halves up
 };
 
 struct Calculation {

@@ -5,7 +5,7 @@
 #include "boxes/ErrorBox.h"
 #include "costing/DishCardDialog.h"
 #include "costing/DishCardText.h"
-#include "costing/Requisites.h"
+#include "costing/Figures.h"
 #include "estimate/Formats.h"
 
 #include <QApplication>
@@ -33,9 +33,10 @@ QTableWidgetItem* figure(const QString& text) {
 
 } // namespace
 
-CostingCardWindow::CostingCardWindow(const costing::CardStore& store, QChar decimal,
+CostingCardWindow::CostingCardWindow(const costing::CardStore& store,
+                                     const costing::RequisitesStore& requisites, QChar decimal,
                                      QWidget* parent)
-    : QWidget(parent, Qt::Window), store_(store), decimal_(decimal) {
+    : QWidget(parent, Qt::Window), store_(store), requisites_(requisites), decimal_(decimal) {
     setObjectName(QStringLiteral("CostingCardWindow"));
     setWindowTitle(QStringLiteral("Калькуляционная карточка"));
     resize(900, 520);
@@ -71,27 +72,39 @@ CostingCardWindow::CostingCardWindow(const costing::CardStore& store, QChar deci
     connect(update, &QPushButton::clicked, this, [this] { recompute(); });
     buttons->addWidget(update);
     buttons->addStretch(1);
-    // The card on paper, as it stands in the window.
+    // The card on paper, as it stands in the window, with the organisation's
+    // details as stored now.
     auto paper = [this, buttons](const char* name, const QString& text, const QString& tip,
                                  auto&& out) {
         auto* button = new QPushButton(text, this);
         button->setObjectName(QString::fromLatin1(name));
         button->setToolTip(tip);
         connect(button, &QPushButton::clicked, this, [this, out] {
-            if (storedFirst())
-                out(this, card_);
+            if (!storedFirst())
+                return;
+            costing::Requisites requisites;
+            if (guarded([&] { requisites = requisites_.read().requisites; }))
+                out(this, card_, requisites);
         });
         buttons->addWidget(button);
     };
+    using costing::Card;
+    using costing::Requisites;
     paper("CostingPreviewButton", QStringLiteral("&Печать..."),
           QStringLiteral("Карточка по форме ОП-1 в окне предварительного просмотра"),
-          [](QWidget* parent, const costing::Card& card) { cardpaper::previewCard(parent, card); });
+          [](QWidget* parent, const Card& card, const Requisites& r) {
+              cardpaper::previewCard(parent, card, r);
+          });
     paper("CostingPdfButton", QStringLiteral("P&DF..."),
           QStringLiteral("Сохранить карточку по форме ОП-1 в PDF"),
-          [](QWidget* parent, const costing::Card& card) { cardpaper::saveCardPdf(parent, card); });
+          [](QWidget* parent, const Card& card, const Requisites& r) {
+              cardpaper::saveCardPdf(parent, card, r);
+          });
     paper("CostingCsvButton", QStringLiteral("CS&V..."),
           QStringLiteral("Сохранить карточку в CSV для таблиц"),
-          [](QWidget* parent, const costing::Card& card) { cardpaper::saveCardCsv(parent, card); });
+          [](QWidget* parent, const Card& card, const Requisites& r) {
+              cardpaper::saveCardCsv(parent, card, r);
+          });
     auto* close = new QPushButton(QStringLiteral("&Закрыть"), this);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     buttons->addWidget(close);
@@ -131,7 +144,7 @@ void CostingCardWindow::recompute() {
             store_.open();
             calculations = store_.approved(dish_);
             number = store_.dishCard(dish_).number;
-            current_ = store_.current(dish_, costing::loadRequisites().defaultMarkup);
+            current_ = store_.current(dish_, defaultMarkup());
         } catch (const std::exception& e) {
             reason_ = errors::messageOf(e);
         }
@@ -150,6 +163,12 @@ void CostingCardWindow::recompute() {
     fill();
 }
 
+// Read only for a dish without a markup of its own, from the table as it
+// stands now.
+double CostingCardWindow::defaultMarkup() {
+    return store_.dishCard(dish_).markup ? 0.0 : requisites_.defaultMarkup();
+}
+
 void CostingCardWindow::fill() {
     heading_->setText(dish_.isEmpty()
                           ? QString()
@@ -159,9 +178,7 @@ void CostingCardWindow::fill() {
                                                 : QStringLiteral(", № по сборнику рецептур: ") +
                                                       card_.collectionNumber));
     const auto money = [this](costing::Ticks t) { return estimate::formatMoney(t, 0, decimal_); };
-    const auto norm = [this](double n) {
-        return QString::number(n, 'f', 3).replace(u'.', decimal_);
-    };
+    const auto norm = [this](double n) { return costing::normFigure(n, decimal_); };
 
     const int columns = int(card_.calculations.size());
     const int lines = int(card_.lines.size());
@@ -261,8 +278,7 @@ void CostingCardWindow::editDishCard() {
     }
     guarded([this] {
         store_.open();
-        auto* dialog = new DishCardDialog(store_, dish_, costing::loadRequisites().defaultMarkup,
-                                          decimal_, this);
+        auto* dialog = new DishCardDialog(store_, dish_, defaultMarkup(), decimal_, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &DishCardDialog::stored, this, [this] { recompute(); });
         dialog->open();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "costing/CardStore.h"
+#include "costing/Requisites.h"
 
 #include <QWidget>
 #include <functional>
@@ -14,11 +15,15 @@ class QTableWidget;
 // the product lines, with the current calculation last where it differs
 // from the newest approved; under them the set cost for 100 dishes, the
 // markup, the sale price of one dish and the yield. «Утвердить» stores the
-// current calculation as the next one.
+// current calculation as the next one. The default markup and the
+// organisation's details are read from their table whenever the card is
+// read anew and whenever it goes on paper, so that what another workstation
+// stored is what the card uses.
 class CostingCardWindow : public QWidget {
     Q_OBJECT
 public:
-    CostingCardWindow(const costing::CardStore& store, QChar decimal, QWidget* parent);
+    CostingCardWindow(const costing::CardStore& store, const costing::RequisitesStore& requisites,
+                      QChar decimal, QWidget* parent);
 
     // Shows the dish's card, read anew.
     void showDish(const QString& dish);
@@ -48,11 +53,14 @@ protected:
 
 private:
     void fill();
+    // The markup of the dish's current calculation when it has none of its own.
+    double defaultMarkup();
 
     bool storedFirst();
 
     std::function<bool()> storePending_;
     costing::CardStore store_;
+    costing::RequisitesStore requisites_;
     QChar decimal_;
     QString dish_;
     costing::Card card_;

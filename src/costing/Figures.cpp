@@ -4,12 +4,85 @@
 
 #include <QHash>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
 namespace costing {
 
 namespace {
 
+// Wide enough for every product of the figures below.
+__extension__ typedef __int128 Wide;
+
 [[noreturn]] void refuse(const QString& reason) {
     throw DatabaseError(DatabaseError::Kind::General, reason);
+}
+
+[[noreturn]] void outOfRange() {
+    throw DatabaseError(QStringLiteral("Invalid floating point operation"));
+}
+
+Wide powerOfTen(int n) {
+    Wide p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// a / b to a whole number, a half going away from zero (b > 0).
+Wide wideHalfUp(Wide a, Wide b) {
+    const Wide whole = a / b;
+    const Wide rest = a % b;
+    if (rest >= 0 ? 2 * rest >= b : -2 * rest >= b)
+        return rest >= 0 ? whole + 1 : whole - 1;
+    return whole;
+}
+
+// A finite value as the decimal of its 15 significant digits: mantissa x 10^exponent.
+struct Decimal {
+    std::int64_t mantissa = 0; // below 10^15 in magnitude
+    int exponent = 0;
+};
+
+Decimal decimalOf(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.14e", value); // -d.dddddddddddddde-xx
+    Decimal d;
+    const char* c = text;
+    const bool negative = *c == '-';
+    if (negative)
+        ++c;
+    for (; *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9')
+            d.mantissa = d.mantissa * 10 + (*c - '0');
+    d.exponent = std::atoi(c + 1) - 14;
+    if (negative)
+        d.mantissa = -d.mantissa;
+    return d;
+}
+
+// value x 10^shift / divisor to a whole number, halves away from zero;
+// none beyond the range of 64 bits.
+std::optional<std::int64_t> scaled(double value, int shift, int divisor) {
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const Decimal d = decimalOf(value);
+    const int power = d.exponent + shift;
+    if (d.mantissa == 0)
+        return 0;
+    if (power > 22) // 10^15 x 10^22 and more: beyond 64 bits for any divisor
+        return std::nullopt;
+    if (power < -20) // below 10^15 / 10^20: far under a half
+        return 0;
+    const Wide numerator = power >= 0 ? Wide(d.mantissa) * powerOfTen(power) : Wide(d.mantissa);
+    const Wide denominator = power >= 0 ? Wide(divisor) : Wide(divisor) * powerOfTen(-power);
+    const Wide result = wideHalfUp(numerator, denominator);
+    if (result > std::numeric_limits<std::int64_t>::max() ||
+        result < std::numeric_limits<std::int64_t>::min())
+        return std::nullopt;
+    return std::int64_t(result);
 }
 
 } // namespace
@@ -24,6 +97,42 @@ Ticks divideHalfUp(Ticks ticks, Ticks divisor) {
 
 Ticks toKopeck(Ticks ticks) {
     return divideHalfUp(ticks, 100) * 100;
+}
+
+Thousandths normThousandths(double quantity, int portions) {
+    if (portions < 1)
+        throw DatabaseError(QStringLiteral("Division by zero"));
+    // quantity x 100 x 1000 / portions
+    const std::optional<Thousandths> norm = scaled(quantity, 5, portions);
+    if (!norm)
+        outOfRange();
+    return *norm;
+}
+
+std::optional<Thousandths> shownThousandths(double norm) {
+    return scaled(norm, 3, 1);
+}
+
+QString normFigure(double norm, QChar decimal) {
+    const std::optional<Thousandths> n = shownThousandths(norm);
+    if (!n)
+        return QString::number(norm);
+    const std::uint64_t magnitude =
+        *n < 0 ? std::uint64_t(0) - std::uint64_t(*n) : std::uint64_t(*n);
+    return QStringLiteral("%1%2%3%4")
+        .arg(*n < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 1000)
+        .arg(decimal)
+        .arg(uint(magnitude % 1000), 3, 10, QChar(u'0'));
+}
+
+Ticks lineSum(Thousandths norm, Ticks price) {
+    // thousandths x ticks is a thousand times the sum in ticks; to whole kopecks.
+    const Wide kopecks = wideHalfUp(Wide(norm) * Wide(price), Wide(1000) * 100);
+    const Wide ticks = kopecks * 100;
+    if (ticks > std::numeric_limits<Ticks>::max() || ticks < std::numeric_limits<Ticks>::min())
+        outOfRange();
+    return Ticks(ticks);
 }
 
 Figures calculate(const QString& dish, const QList<Item>& items, int portions, double markupPercent,
@@ -44,12 +153,13 @@ Figures calculate(const QString& dish, const QList<Item>& items, int portions, d
     Calculation& c = out.calculation;
     for (const Item& item : items) {
         out.lines.append({item.product, item.unit});
+        // The norm as the card shows it, and the sum from that norm, so
+        // that norm x price on the card is the line's sum.
+        const Thousandths norm = normThousandths(item.count, portions);
         Entry e;
-        e.norm = item.count * 100.0 / portions;
+        e.norm = double(norm) / 1000.0;
         e.price = item.price;
-        // The exact product, taken to whole ticks (which drops the binary
-        // noise of the norm), then to the kopeck.
-        e.sum = toKopeck(estimate::costTicks(item.price, e.norm));
+        e.sum = lineSum(norm, item.price);
         c.entries.append(e);
         c.setCost = estimate::addTicks(c.setCost, e.sum);
     }
@@ -61,6 +171,19 @@ Figures calculate(const QString& dish, const QList<Item>& items, int portions, d
     c.yieldGrams = yieldGrams;
     return out;
 }
+
+namespace {
+
+// Equal as the card shows them: a norm approved before norms were rounded
+// (4,16666...) is the same as today's rounded one (4,167) when the sums
+// agree too; they differ where the old sum was worked from the unrounded norm.
+bool sameNorm(double a, double b) {
+    const std::optional<Thousandths> x = shownThousandths(a);
+    const std::optional<Thousandths> y = shownThousandths(b);
+    return x && y ? *x == *y : a == b;
+}
+
+} // namespace
 
 bool sameFigures(const Figures& a, const Figures& b) {
     const Calculation& x = a.calculation;
@@ -74,7 +197,7 @@ bool sameFigures(const Figures& a, const Figures& b) {
         const std::optional<Entry>& q = y.entries[i];
         if (p.has_value() != q.has_value())
             return false;
-        if (p && (p->norm != q->norm || p->price != q->price || p->sum != q->sum))
+        if (p && (!sameNorm(p->norm, q->norm) || p->price != q->price || p->sum != q->sum))
             return false;
     }
     return x.setCost == y.setCost && x.markupPercent == y.markupPercent && x.markup == y.markup &&

@@ -5,23 +5,31 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
 
-RequisitesDialog::RequisitesDialog(const costing::Requisites& requisites, QChar decimal,
+RequisitesDialog::RequisitesDialog(const costing::RequisitesStore& store,
+                                   const costing::StoredRequisites& read, QChar decimal,
                                    QWidget* parent)
-    : QDialog(parent), requisites_(requisites) {
+    : QDialog(parent), store_(store), read_(read) {
     setObjectName(QStringLiteral("RequisitesDialog"));
     setWindowTitle(QStringLiteral("Реквизиты"));
+    using namespace costing::organisation;
+    const costing::Requisites& r = read.requisites;
     auto* form = new QFormLayout;
-    organisation_ = field("RequisitesOrganisation", requisites.organisation);
-    unit_ = field("RequisitesUnit", requisites.unit);
-    composedBy_ = field("RequisitesComposedBy", requisites.composedBy);
-    productionHead_ = field("RequisitesProductionHead", requisites.productionHead);
-    director_ = field("RequisitesDirector", requisites.director);
-    markup_ = field("RequisitesMarkup", catalog::writtenNumber(requisites.defaultMarkup, decimal));
+    organisation_ = field("RequisitesOrganisation", r.organisation, nameSize);
+    unit_ = field("RequisitesUnit", r.unit, nameSize);
+    composedBy_ = field("RequisitesComposedBy", r.composedBy, signerSize);
+    productionHead_ = field("RequisitesProductionHead", r.productionHead, signerSize);
+    director_ = field("RequisitesDirector", r.director, signerSize);
+    // A markup another tool stored wrong is left to be typed anew, the note says why.
+    markup_ = field("RequisitesMarkup",
+                    read.markupProblem.isEmpty() ? catalog::writtenNumber(r.defaultMarkup, decimal)
+                                                 : QString(),
+                    32);
     form->addRow(QStringLiteral("&Организация:"), organisation_);
     form->addRow(QStringLiteral("&Структурное подразделение:"), unit_);
     form->addRow(QStringLiteral("&Калькуляцию составил:"), composedBy_);
@@ -38,12 +46,19 @@ RequisitesDialog::RequisitesDialog(const costing::Requisites& requisites, QChar 
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    if (!read.markupProblem.isEmpty()) {
+        auto* note = new QLabel(read.markupProblem, this);
+        note->setObjectName(QStringLiteral("RequisitesNote"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     layout->addWidget(buttons);
 }
 
-QLineEdit* RequisitesDialog::field(const char* name, const QString& text) {
+QLineEdit* RequisitesDialog::field(const char* name, const QString& text, int size) {
     auto* edit = new QLineEdit(text, this);
     edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(size); // what the table's field keeps
     return edit;
 }
 
@@ -82,17 +97,49 @@ void RequisitesDialog::accept() {
         markup_->selectAll();
         return;
     }
-    requisites_.organisation = organisation_->text().trimmed();
-    requisites_.unit = unit_->text().trimmed();
-    requisites_.composedBy = composedBy_->text().trimmed();
-    requisites_.productionHead = productionHead_->text().trimmed();
-    requisites_.director = director_->text().trimmed();
-    requisites_.defaultMarkup = *markup;
-    costing::storeRequisites(requisites_);
+    costing::Requisites typed;
+    typed.organisation = organisation_->text().trimmed();
+    typed.unit = unit_->text().trimmed();
+    typed.composedBy = composedBy_->text().trimmed();
+    typed.productionHead = productionHead_->text().trimmed();
+    typed.director = director_->text().trimmed();
+    typed.defaultMarkup = *markup;
+    try {
+        store_.store(typed, read_);
+    } catch (const DatabaseError& e) {
+        // Nothing stored, nothing typed lost.
+        if (e.kind() != DatabaseError::Kind::Conflict) {
+            showErrorBox(QStringLiteral("Реквизиты не сохранены: ") + e.message(),
+                         QStringLiteral("Введённое осталось в окне: нажмите «ОК», чтобы "
+                                        "сохранить его ещё раз, или «Отмена»"));
+            return;
+        }
+        // Changed elsewhere meanwhile: the next OK stores over what is there now.
+        try {
+            read_ = store_.read();
+        } catch (const DatabaseError&) {
+        }
+        showErrorBox(QStringLiteral("Реквизиты не сохранены: их изменили на другом рабочем "
+                                    "месте, пока это окно было открыто"),
+                     QStringLiteral("Введённое осталось в окне: «ОК» сохранит его вместо "
+                                    "сохранённого там, «Отмена» оставит сохранённое"));
+        return;
+    } catch (const std::exception& e) {
+        showError(e);
+        return;
+    }
+    read_.requisites = typed;
     QDialog::accept();
 }
 
-void editRequisites(QWidget* parent, QChar decimal) {
-    RequisitesDialog dialog(costing::loadRequisites(), decimal, parent);
-    dialog.exec();
+bool editRequisites(QWidget* parent, costing::RequisitesStore store, QChar decimal) {
+    costing::StoredRequisites read;
+    try {
+        read = store.read();
+    } catch (const DatabaseError& e) {
+        showErrorBox(QStringLiteral("Реквизиты не прочитаны: ") + e.message());
+        return false;
+    }
+    RequisitesDialog dialog(store, read, decimal, parent);
+    return dialog.exec() == QDialog::Accepted;
 }

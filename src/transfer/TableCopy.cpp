@@ -74,8 +74,11 @@ Rows forTarget(const Read& read, const Table& target) {
 }
 
 // A target table that is there already must hold no rows: nothing is ever
-// copied over rows, whoever stored them.
-void refuseHeldRows(TableSet& target) {
+// copied over rows, whoever stored them. The organisation's details are
+// the exception: a workstation started on the empty database may have put
+// its own there; they are counted, to be taken over by the source's.
+std::array<qint64, TableSet::size> refuseHeldRows(TableSet& target) {
+    std::array<qint64, TableSet::size> counts{};
     QStringList held;
     for (int i = 0; i < TableSet::size; ++i) {
         Table& t = target.table(i);
@@ -84,7 +87,8 @@ void refuseHeldRows(TableSet& target) {
         t.open();
         const qint64 n = countRows(t);
         t.close();
-        if (n > 0)
+        counts.at(size_t(i)) = n;
+        if (n > 0 && i != TableSet::requisites)
             held << QStringLiteral("%1: %2").arg(TableSet::title(i)).arg(n);
     }
     if (!held.isEmpty())
@@ -94,6 +98,7 @@ void refuseHeldRows(TableSet& target) {
                            "Копировать можно только в пустую базу или папку; там ничего не "
                            "изменено")
                 .arg(held.join(QStringLiteral(", "))));
+    return counts;
 }
 
 // The copy keeps rows as the source holds them: a pair of names that differ
@@ -115,8 +120,16 @@ std::vector<TableCount> copyTables(const Place& from, const Place& to) {
     std::array<Read, TableSet::size> read;
     for (int i = 0; i < TableSet::size; ++i)
         read.at(size_t(i)) = readSource(source.table(i));
-    refuseHeldRows(target);
+    const std::array<qint64, TableSet::size> held = refuseHeldRows(target);
 
+    // What each target table takes: rows added, and for the organisation's
+    // details the source's taking the place of those held there.
+    struct Batch {
+        Rows inserts;
+        std::vector<Table::RowUpdate> updates;
+        int size() const { return int(inserts.size() + updates.size()); }
+    };
+    std::array<Batch, TableSet::size> batches;
     // The first table with rows holds the transaction; the others store
     // theirs inside it, from its last step, so that all of it is stored or
     // none. Tables with nothing to copy are made all the same.
@@ -134,21 +147,31 @@ std::vector<TableCount> copyTables(const Place& from, const Place& to) {
     hostTable.open();
     for (int i = 0; i < TableSet::size; ++i)
         target.table(i).open();
-    std::array<Rows, TableSet::size> rows;
     for (int i = 0; i < TableSet::size; ++i) {
         keepCaseTwins(target.table(i));
-        rows.at(size_t(i)) = forTarget(read.at(size_t(i)), target.table(i));
+        batches.at(size_t(i)).inserts = forTarget(read.at(size_t(i)), target.table(i));
     }
+    Batch& details = batches.at(size_t(TableSet::requisites));
+    if (!details.inserts.empty() && held.at(size_t(TableSet::requisites)) > 0) {
+        const Read there = readAll(target.table(TableSet::requisites));
+        if (!there.rows.empty()) {
+            details.updates.push_back({0, there.rows.front(), details.inserts.front()});
+            details.inserts.erase(details.inserts.begin());
+        }
+    }
+    const bool detailsReplaced = !details.updates.empty();
 
     const auto storeOthers = [&] {
-        for (int i = 0; i < TableSet::size; ++i)
-            if (i != host && !rows.at(size_t(i)).empty())
-                target.table(i).storeRows(rows.at(size_t(i)), {});
+        for (int i = 0; i < TableSet::size; ++i) {
+            const Batch& b = batches.at(size_t(i));
+            if (i != host && b.size() > 0)
+                target.table(i).storeRows(b.inserts, b.updates);
+        }
     };
-    const Rows& hostRows = rows.at(size_t(host));
-    if (!hostRows.empty())
-        hostTable.storeRows(hostRows, {}, [&](int done) {
-            if (done == int(hostRows.size()))
+    const Batch& hostBatch = batches.at(size_t(host));
+    if (hostBatch.size() > 0)
+        hostTable.storeRows(hostBatch.inserts, hostBatch.updates, [&](int done) {
+            if (done == hostBatch.size())
                 storeOthers();
             return true;
         });
@@ -156,9 +179,14 @@ std::vector<TableCount> copyTables(const Place& from, const Place& to) {
     std::vector<TableCount> counts;
     QStringList differing;
     for (int i = 0; i < TableSet::size; ++i) {
-        TableCount c{TableSet::title(i), qint64(rows.at(size_t(i)).size()),
+        TableCount c{TableSet::title(i), qint64(read.at(size_t(i)).rows.size()),
                      countRows(target.table(i))};
-        if (c.source != c.target)
+        // Details held there stay where the source has none, and count;
+        // else the source's first row took the place of the first held.
+        qint64 expected = c.source;
+        if (i == TableSet::requisites)
+            expected += held.at(size_t(i)) - (detailsReplaced ? 1 : 0);
+        if (c.target != expected)
             differing << QStringLiteral("%1: прочитано %2, записано %3")
                              .arg(c.title)
                              .arg(c.source)

@@ -10,9 +10,12 @@
 // onto a server from the table files, or from the tables in use into a
 // folder of files. The target holds no rows yet (a target that does is
 // refused and left as it was); every row goes in one transaction over the
-// four target tables, ingredient rows and menu lines in the order they were
-// added. The rows are taken as they are stored (names that differ only in
-// letter case included); the derived keys are the target store's to write.
+// target tables, ingredient rows and menu lines in the order they were
+// added. The organisation's details alone may be there already (put there by
+// a workstation started on the empty database): the source's take their
+// place, and where the source has none they stay. The rows are taken as
+// they are stored (names that differ only in letter case included); the
+// derived keys are the target store's to write.
 namespace transfer {
 
 struct TableCount {

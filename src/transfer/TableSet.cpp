@@ -1,6 +1,7 @@
 #include "transfer/TableSet.h"
 
 #include "costing/CostingTables.h"
+#include "costing/Requisites.h"
 #include "dishmenu/MenuTable.h"
 #include "kitchen/Definitions.h"
 
@@ -10,13 +11,15 @@ namespace {
 constexpr int kitchenTables = 4; // then the costing cards' (costing/CostingTables.h)
 const std::array<QString, kitchenTables> names{QStringLiteral("Products"), QStringLiteral("Dishes"),
                                                QStringLiteral("Recipes"), QStringLiteral("Menu")};
-static_assert(TableSet::size == kitchenTables + costing::tableCount);
+static_assert(TableSet::size == kitchenTables + costing::tableCount + 1);
+static_assert(TableSet::requisites == kitchenTables + costing::tableCount);
 } // namespace
 
 TableSet::TableSet(const Place& place, const QString& prefix) {
     for (int i = 0; i < size; ++i) {
-        auto t = std::make_unique<Table>(prefix + (i < kitchenTables
-                                                       ? names.at(size_t(i))
+        auto t = std::make_unique<Table>(prefix + (i < kitchenTables ? names.at(size_t(i))
+                                                   : i == requisites
+                                                       ? costing::requisitesTableName()
                                                        : costing::tableName(i - kitchenTables)));
         t->setEngine(place.engine ? *place.engine : fileEngine());
         t->setDefinedFieldsRequired(true);
@@ -37,9 +40,12 @@ TableSet::TableSet(const Place& place, const QString& prefix) {
     menu::defineTable(table(3), place.dir);
     for (int i = 0; i < costing::tableCount; ++i)
         costing::defineTable(i, table(kitchenTables + i), place.dir);
+    costing::defineRequisitesTable(table(requisites), place.dir);
 }
 
 QString TableSet::title(int i) {
+    if (i == requisites)
+        return costing::requisitesTableTitle();
     if (i >= kitchenTables)
         return costing::tableTitle(i - kitchenTables);
     static const std::array<QString, kitchenTables> titles{

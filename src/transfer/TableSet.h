@@ -6,8 +6,9 @@
 #include <array>
 
 // The program's tables as one set on one engine: products, dishes,
-// ingredient rows, the lines of the menu of dishes and the costing cards'
-// three tables, each defined as the window defines it, none of them open yet.
+// ingredient rows, the lines of the menu of dishes, the costing cards' three
+// tables and the organisation's details, each defined as the window defines
+// it, none of them open yet.
 namespace transfer {
 
 // Where a set of tables is kept: an engine and the folder its tables are
@@ -19,7 +20,10 @@ struct Place {
 
 class TableSet {
 public:
-    static constexpr int size = 7;
+    static constexpr int size = 8;
+    // The organisation's details (costing/Requisites.h), the last of them:
+    // the kitchen's settings rather than its catalogue.
+    static constexpr int requisites = size - 1;
 
     // `prefix` goes in front of each table's component name ("Из", "В").
     TableSet(const Place& place, const QString& prefix);
