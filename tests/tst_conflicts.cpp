@@ -277,6 +277,9 @@ private slots:
     // A delete of a row changed there is refused: the box says what changed,
     // the row shows it, and a second delete takes the row.
     void deleteOfARowChangedElsewhere() {
+        // (The table layer's suites refuse such a delete on a server too.)
+        SKIP_ON_SERVER("the notice of the change, read while the question is open, has the row "
+                       "read anew before the delete, unless it comes later: no test can time it");
         page(0);
         w->activate();
         DBGrid* grid = w->grid("DBGrid1");
