@@ -1,5 +1,18 @@
 // The table layer: number rules, values, filter, look-ups and storage.
 #include "StoreFixture.h"
+#include "store/RowConflict.h"
+
+namespace storetest {
+// The error an operation raised, or a general one with no text.
+template <typename F> DatabaseError failureOf(F&& f) {
+    try {
+        f();
+    } catch (const DatabaseError& e) {
+        return e;
+    }
+    return DatabaseError(QString());
+}
+} // namespace storetest
 
 class TestStoreRows : public StoreFixture {
     Q_OBJECT
@@ -238,6 +251,156 @@ private slots:
         again.open();
         QCOMPARE(rows(again), QStringList({"Мука"}));
         QCOMPARE(again.fieldByName("N").asInt(), 350);
+    }
+
+    // A change the row guard refuses, because another writer changed or
+    // deleted the row, says which and carries each field's value as read,
+    // as the change would have stored it and as stored now; the view shows
+    // what is stored, and the same change made again is stored.
+    void refusedChangeTellsItsValues_data() {
+        QTest::addColumn<QString>("here");       // "N=5", "delete"
+        QTest::addColumn<QString>("there");      // "N=7", "Cat=y", "delete"
+        QTest::addColumn<bool>("filtered");      // the view shows Cat x only
+        QTest::addColumn<QString>("opening");    // %who: the other writer's words
+        QTest::addColumn<QStringList>("fields"); // "name read>typed|stored", where any differ
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("the same field on both")
+            << "N=5"
+            << "N=7" << false
+            << "Строку изменили после того, как она была прочитана: её %changed; изменение не "
+               "сохранено"
+            << QStringList{"N 1>5|7"} << false << true;
+        QTest::newRow("another field there")
+            << "N=5"
+            << "Cat=y" << false
+            << "Строку изменили после того, как она была прочитана: её %changed; изменение не "
+               "сохранено"
+            << QStringList{"Cat x>x|y", "N 1>5|1"} << false << true;
+        QTest::newRow("the same value on both")
+            << "N=5"
+            << "N=5" << false
+            << "Строку изменили после того, как она была прочитана: её %changed; изменение не "
+               "сохранено"
+            << QStringList{"N 1>5|5"} << false << true;
+        QTest::newRow("renamed there")
+            << "N=5"
+            << "Name=A2" << false
+            << "Строку изменили после того, как она была прочитана: её %changed; изменение не "
+               "сохранено"
+            << QStringList{"Name A>A|A2", "N 1>5|1"} << false << true;
+        QTest::newRow("deleted there")
+            << "N=5"
+            << "delete" << false
+            << "Строку изменили или удалили после того, как она была прочитана: её %deleted; "
+               "изменение не сохранено"
+            << QStringList{"Name A>A|<>", "Cat x>x|<>", "N 1>5|<>"} << true << false;
+        QTest::newRow("a delete, changed there")
+            << "delete"
+            << "N=7" << false
+            << "Строку изменили после того, как она была прочитана: её %changed; она не удалена"
+            << QStringList{"N 1>1|7"} << false << true;
+        QTest::newRow("moved out of the view there")
+            << "N=5"
+            << "Cat=y" << true
+            << "Строку изменили после того, как она была прочитана: её %changed; изменение не "
+               "сохранено, и строки больше нет среди показанных"
+            << QStringList{"Cat x>x|y", "N 1>5|1"} << false << false;
+    }
+
+    void refusedChangeTellsItsValues() {
+        QFETCH(QString, here);
+        QFETCH(QString, there);
+        QFETCH(bool, filtered);
+        QFETCH(QString, opening);
+        QFETCH(QStringList, fields);
+        QFETCH(bool, gone);
+        QFETCH(bool, shown);
+        auto t = keyed({"A", "B"}, {"x", "x"});
+        t->edit();
+        t->fieldByName("N").setValue(std::int32_t(1));
+        t->post();
+        if (filtered) {
+            t->setFilter("Cat", "x");
+            t->setFiltered(true);
+        }
+        t->first();
+        QCOMPARE(current(*t), QString("A"));
+
+        // The other writer: the same file opened once more, or another
+        // connection to the database.
+        std::unique_ptr<TableEngine> otherEngine;
+        Table other("Other");
+        other.setTablePath(dir_->filePath("Things"));
+        if (database_) {
+            otherEngine = connectServer(database_->conninfo());
+            other.setEngine(*otherEngine);
+        }
+        other.open();
+        QVERIFY(other.locate("Name", QString("A"), false));
+
+        const auto change = [&] {
+            if (here == "delete") {
+                t->remove();
+                return;
+            }
+            t->fieldByName(here.section('=', 0, 0)).setValue(here.section('=', 1));
+            t->post();
+        };
+        if (here != "delete")
+            t->edit();
+        if (there == "delete") {
+            other.remove();
+        } else {
+            other.edit();
+            other.fieldByName(there.section('=', 0, 0)).setValue(there.section('=', 1));
+            other.post();
+        }
+        const DatabaseError e = storetest::failureOf(change);
+        QCOMPARE(e.kind(), DatabaseError::Kind::Conflict);
+        const bool program = !database_;
+        opening.replace("%changed",
+                        program ? "изменила другая программа" : "изменили на другом рабочем месте");
+        opening.replace("%deleted",
+                        program ? "удалила другая программа" : "удалили на другом рабочем месте");
+        QCOMPARE(e.message(), "T: " + opening);
+        const RowConflict* c = rowConflict(e);
+        QVERIFY(c);
+        QCOMPARE(c->table, QString("T"));
+        QCOMPARE(c->byProgram, program);
+        QCOMPARE(c->gone, gone);
+        QCOMPARE(c->shown, shown);
+        QCOMPARE(c->change,
+                 here == "delete" ? RowConflict::Change::Delete : RowConflict::Change::Post);
+        const auto text = [](const Value& v) { return v.isNull() ? QString("<>") : v.asString(); };
+        QStringList told;
+        for (const RowConflict::Field& f : c->fields)
+            if (!(f.read == f.typed && f.typed == f.stored))
+                told << QString("%1 %2>%3|%4")
+                            .arg(f.name, text(f.read), text(f.typed), text(f.stored));
+        QCOMPARE(told, fields);
+
+        // The view shows what is stored now, nothing pending.
+        QCOMPARE(t->state(), Table::State::Browse);
+        QCOMPARE(rows(*t).contains(gone ? "A" : current(other)), shown);
+        if (!shown)
+            return;
+        QCOMPARE(current(*t), current(other));
+        QCOMPARE(current(*t, "N"), current(other, "N"));
+        QCOMPARE(current(*t, "Cat"), current(other, "Cat"));
+        // The same change once more is stored.
+        if (here != "delete")
+            t->edit();
+        change();
+        Table check("Check");
+        place(check, "Things");
+        check.open();
+        if (here == "delete") {
+            QCOMPARE(rows(check), QStringList{"B"});
+        } else {
+            QVERIFY(check.locate("Name", current(*t), false));
+            QCOMPARE(current(check, "N"), here.section('=', 1));
+        }
     }
 
     void largeTableBeyondTheRowCache() {

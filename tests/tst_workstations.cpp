@@ -176,6 +176,13 @@ private slots:
         QTRY_COMPARE(box.count(), 1);
         QVERIFY2(box.texts.first().contains("Строку изменили"), qPrintable(box.texts.first()));
         QVERIFY2(box.texts.first().contains("не сохранено"), qPrintable(box.texts.first()));
+        // What was lost, next to what the other stored, as the grid shows prices.
+        const QString lost =
+            QStringLiteral("Цена: введено 40.00, на другом рабочем месте сохранено 35.00")
+                .replace('.', two->form->decimalSeparator());
+        QVERIFY2(box.texts.first().contains(lost), qPrintable(box.texts.first()));
+        QCOMPARE(box.details.first(), QString("В строке то, что сохранено сейчас; если ваше "
+                                              "значение нужно, введите его снова."));
         QCOMPARE(storedPrice(database->conninfo(), "Мука"), 35.0);
         Table& t = two->form->ProductsTbl;
         QCOMPARE(t.state(), Table::State::Browse);

@@ -97,14 +97,19 @@ void TMainForm::closeEvent(QCloseEvent* event) {
             if (changed)
                 stored << what;
         } catch (const std::exception& e) {
-            const QString why = errorBoxText(errors::messageOf(e));
-            if (table->state() == Table::State::Browse) {
+            const QString why = errorBoxText(errorText(e));
+            const auto* db = dynamic_cast<const DatabaseError*>(&e);
+            if (table->state() != Table::State::Browse) {
+                failed << QStringLiteral("%1: %2").arg(what, why);
+                left.push_back(table);
+            } else if (db && db->kind() == DatabaseError::Kind::Conflict) {
+                // Another writer changed or deleted the row: nothing of the
+                // change was stored, and the row shows what is stored now.
+                failed << QStringLiteral("%1: %2").arg(what, why);
+            } else {
                 // Stored, but what had to follow it did not.
                 stored << what;
                 failed << QStringLiteral("%1: сохранено не до конца: %2").arg(what, why);
-            } else {
-                failed << QStringLiteral("%1: %2").arg(what, why);
-                left.push_back(table);
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "FoodMain/ErrorAdvice.h"
 
+#include "dbctrls/FieldText.h"
 #include "kitchen/Definitions.h"
 
 namespace {
@@ -39,6 +40,8 @@ QString errorAdvice(const DatabaseError& error) {
         return QStringLiteral("Проверьте сеть и что сервер работает, затем повторите: на сервере "
                               "ничего не изменено. Если вы правили строку, она осталась в окне "
                               "несохранённой.");
+    case DatabaseError::Kind::Conflict:
+        return conflicttext::advice(error);
     case DatabaseError::Kind::Denied:
         return QStringLiteral("Проверьте имя пользователя и пароль (~/.pgpass) или попросите "
                               "администратора базы дать этому пользователю права на таблицы.");
@@ -46,4 +49,8 @@ QString errorAdvice(const DatabaseError& error) {
         // The other kinds say what happened in the cook's words already.
         return {};
     }
+}
+
+QString errorWording(const DatabaseError& error, const conflicttext::Titles& titles) {
+    return conflicttext::text(error, titles, fieldtext::decimalSeparator());
 }

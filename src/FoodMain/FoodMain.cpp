@@ -63,6 +63,13 @@ TMainForm::TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDi
         move(screen->availableGeometry().center() - rect().center());
 
     bindControls();
+    // A refused change of a row is told with the fields named as the
+    // columns head them.
+    conflicttext::Titles titles;
+    for (const DBGrid* grid : {ui->DBGrid1, ui->DBGrid2, ui->DBGrid3})
+        titles.addGrid(*grid);
+    titles.add(RecipesTbl.name(), kitchen::recipe::Dish, QStringLiteral("Блюдо"));
+    setErrorWording([titles](const DatabaseError& e) { return errorWording(e, titles); });
 
     guarded([this] { FormCreate(); });
     buildMenuBar();

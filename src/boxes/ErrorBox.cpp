@@ -15,6 +15,10 @@ ErrorAdvice& adviceOf() {
     static ErrorAdvice advice;
     return advice;
 }
+ErrorWording& wordingOf() {
+    static ErrorWording wording;
+    return wording;
+}
 } // namespace
 
 void showErrorBox(const QString& message, const QString& advice) {
@@ -30,9 +34,18 @@ void setErrorAdvice(ErrorAdvice advice) {
     adviceOf() = std::move(advice);
 }
 
+void setErrorWording(ErrorWording wording) {
+    wordingOf() = std::move(wording);
+}
+
+QString errorText(const std::exception& e) {
+    const auto* db = dynamic_cast<const DatabaseError*>(&e);
+    return db && wordingOf() ? wordingOf()(*db) : errors::messageOf(e);
+}
+
 void showError(const std::exception& e) {
     const auto* db = dynamic_cast<const DatabaseError*>(&e);
-    showErrorBox(errors::messageOf(e), db && adviceOf() ? adviceOf()(*db) : QString());
+    showErrorBox(errorText(e), db && adviceOf() ? adviceOf()(*db) : QString());
 }
 
 bool confirmDelete(QWidget* parent, const QString& note) {

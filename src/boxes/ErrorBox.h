@@ -20,6 +20,13 @@ void showErrorBox(const QString& message, const QString& advice = {});
 // there is nothing to say. The window that knows its controls sets it.
 using ErrorAdvice = std::function<QString(const DatabaseError&)>;
 void setErrorAdvice(ErrorAdvice advice);
+// The text of an error of the program's logic in the window's words (the
+// fields of a refused change named as its columns are); the error's own
+// message when none is set. The window that knows its controls sets it.
+using ErrorWording = std::function<QString(const DatabaseError&)>;
+void setErrorWording(ErrorWording wording);
+// The text the error box shows for an error.
+QString errorText(const std::exception& e);
 // The error's text, with the advice for it.
 void showError(const std::exception& e);
 

@@ -1,7 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <stdexcept>
+
+// What an error knows beyond its text, for a layer above to tell in its own
+// words (a refused change of a row: its fields and values). The layer that
+// gives one defines its kind.
+class ErrorDetail {
+public:
+    virtual ~ErrorDetail() = default;
+};
 
 // The one error type of the program's logic: carries the text the user sees,
 // what kind of failure it is (code decides on the kind, never on the text),
@@ -40,11 +49,20 @@ public:
     // The same error with the component's name in front, unless one is there already.
     DatabaseError withComponent(const QString& component) const;
 
+    // What the error knows beyond its text, or none; kept by withComponent.
+    const ErrorDetail* detail() const { return detail_.get(); }
+    DatabaseError withDetail(std::shared_ptr<const ErrorDetail> detail) const {
+        DatabaseError e = *this;
+        e.detail_ = std::move(detail);
+        return e;
+    }
+
 private:
     QString message_;
     QString field_;
     Kind kind_;
     QString component_;
+    std::shared_ptr<const ErrorDetail> detail_;
 };
 
 namespace errors {
@@ -74,5 +92,6 @@ inline DatabaseError DatabaseError::withComponent(const QString& component) cons
         return *this;
     DatabaseError e(kind_, errors::prefixed(component, message_), field_);
     e.component_ = component;
+    e.detail_ = detail_;
     return e;
 }

@@ -4,6 +4,7 @@
 #include "store/Cursor.h"
 #include "store/EntryRule.h"
 #include "store/Field.h"
+#include "store/RowConflict.h"
 #include "store/RowStore.h"
 #include "store/Schema.h"
 #include "store/TableEngine.h"
@@ -314,10 +315,15 @@ private:
     void keepingCurrent(const std::function<void()>& read);
     // The view read anew after a change was refused because the row changed
     // elsewhere: AfterScroll runs when another row is current now (or the
-    // pending new row was dropped). Gives the error to raise: a row that is
-    // gone now is said to have been deleted.
-    DatabaseError afterConflict(const DatabaseError& error, RowId row);
-    bool rowGone(RowId id) const;
+    // pending new row was dropped). Gives the error to raise: when `row`
+    // no longer holds what was read (`read`; `typed`: what the change would
+    // have stored), it says that the row was changed or deleted there and
+    // carries the fields' values (RowConflict).
+    DatabaseError afterConflict(const DatabaseError& error, RowId row, Row read, Row typed,
+                                RowConflict::Change change);
+    DatabaseError conflictError(const DatabaseError& error, RowId row, const Row& read,
+                                const Row& typed, const Row& now, RowConflict::Change change) const;
+    std::optional<Row> storedRow(RowId id) const;
     void checkActive() const;
     void startInsert(int position);
     std::optional<RowFilter> activeFilter() const;

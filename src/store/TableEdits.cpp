@@ -91,7 +91,9 @@ void Table::post() {
         if (e.kind() == DatabaseError::Kind::CaseTwin)
             notify(TableChange::Kind::FocusField, currentRow(), fieldIndex(e.field()));
         if (e.kind() == DatabaseError::Kind::Conflict)
-            raise(afterConflict(e, inserting ? 0 : rows_.currentId()));
+            raise(inserting ? afterConflict(e, 0, {}, {}, RowConflict::Change::Post)
+                            : afterConflict(e, rows_.currentId(), original_, buffer_,
+                                            RowConflict::Change::Post));
         raise(e);
     }
     const State oldState = state_;
@@ -188,6 +190,7 @@ void Table::remove() {
     // stored before the handler looks, or refused.
     std::unique_ptr<StoreTransaction> joint;
     int index = -1;
+    Row read;
     const auto undo = [&] {
         if (joint) {
             joint->rollback();
@@ -210,14 +213,15 @@ void Table::remove() {
             raise(QString::fromLatin1(errors::emptyDataset));
         index = rows_.current();
         const RowId id = rows_.id(index);
-        const Row read = readRow(id);
+        read = readRow(id);
         store().remove(id, read);
         if (joint)
             joint->commit();
     } catch (const DatabaseError& e) {
         undo();
         if (e.kind() == DatabaseError::Kind::Conflict)
-            raise(afterConflict(e, index >= 0 ? rows_.id(index) : 0));
+            raise(afterConflict(e, index >= 0 ? rows_.id(index) : 0, read, read,
+                                RowConflict::Change::Delete));
         raise(e);
     } catch (...) {
         undo();
