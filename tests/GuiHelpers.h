@@ -203,14 +203,11 @@ inline QString cell(DBGrid* grid, int row, int col) {
     return grid->model()->index(row, col).data().toString();
 }
 
-// The note a grid shows beside a cell that refused a typed character, taken
-// (hidden) so that the next refusal is seen on its own; empty when none shows.
-inline QString takeRefusalNote(DBGrid* grid) {
+// The note a grid shows beside a cell whose text its field cannot take (it
+// stays while the text is wrong); empty when none shows.
+inline QString refusalNote(DBGrid* grid) {
     auto* note = grid->findChild<QLabel*>(QStringLiteral("RefusalNote"));
-    if (!note || !note->isVisible())
-        return {};
-    note->hide();
-    return note->text();
+    return note && note->isVisible() ? note->text() : QString();
 }
 
 inline void clickCell(DBGrid* grid, int row, int col) {

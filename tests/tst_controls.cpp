@@ -8,6 +8,7 @@
 #include "kitchen/Definitions.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -207,26 +208,31 @@ private slots:
         QCOMPARE(w->grid("DBGrid2")->currentIndex().row(), 1);
     }
 
+    // A letter in a number field is refused aloud, from the first key: it
+    // stays in the cell as typed, with the note beside it, and nothing is
+    // stored until the text is mended.
     void numberFieldRefusesLetters() {
         productsPage();
         addProduct(*w->form, "Соль", "г", 0.02);
         DBGrid* grid = w->grid("DBGrid1");
         clickCell(grid, 0, 2);
         BoxAnswerer box("OK");
-        QStringList notes;
+        const QString refused = "В поле «Цена» вводится число: знак «a» не принимается.";
         typeText("a");
-        notes << takeRefusalNote(grid);
-        QVERIFY(!grid->isEditing());
-        QCOMPARE(w->form->ProductsTbl.state(), Table::State::Browse);
-        QCOMPARE(focused(), grid);
-        typeText("1x");
-        notes << takeRefusalNote(grid);
-        QVERIFY(grid->isAncestorOf(focused()));
-        typeText("5");
+        QVERIFY(grid->isEditing());
+        QCOMPARE(refusalNote(grid), refused);
+        typeText("1x5");
+        QCOMPARE(refusalNote(grid), refused);
+        key(Qt::Key_Return);
+        auto* editor = qobject_cast<QLineEdit*>(focused());
+        QVERIFY(editor && grid->isAncestorOf(editor));
+        QCOMPARE(editor->text(), QString("a1x5"));
+        QCOMPARE(w->form->ProductsTbl.fieldByName("Price").asDouble(), 0.02);
+        editor->selectAll();
+        typeText("15");
+        QCOMPARE(refusalNote(grid), QString());
         key(Qt::Key_Return);
         QCOMPARE(w->form->ProductsTbl.fieldByName("Price").asDouble(), 15.0);
-        const QString refused = "В поле «Цена» вводится число: знак «%1» не принимается.";
-        QCOMPARE(notes, QStringList({refused.arg("a"), refused.arg("x")}));
         QCOMPARE(box.texts, QStringList());
     }
 
@@ -250,13 +256,46 @@ private slots:
             false);
     }
 
-    void nameStopsAtSixteenCharacters() {
+    // A name past the field's size is never cut, typed or pasted: it stays
+    // whole in the cell with the reason beside it, and is stored once it is
+    // mended to fit.
+    void nameIsNeverCut_data() {
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("typed") << false;
+        QTest::newRow("pasted") << true;
+    }
+
+    void nameIsNeverCut() {
+        QFETCH(bool, paste);
         productsPage();
+        addProduct(*w->form, "Соль", "г", 0.02);
         DBGrid* grid = w->grid("DBGrid1");
         clickCell(grid, 0, 0);
-        typeText("Масло подсолнечное"); // 18 characters
+        const QString name = "Масло подсолнечное"; // 18 characters
+        BoxAnswerer box("OK");
+        if (paste) {
+            QApplication::clipboard()->setText(name);
+            key(Qt::Key_Return); // the cell opens
+            key(Qt::Key_A, Qt::ControlModifier);
+            key(Qt::Key_V, Qt::ControlModifier);
+        } else {
+            typeText(name);
+        }
+        const QString why =
+            "Текст в поле «Название продукта» — не длиннее 16 знаков, а набрано 18.";
+        QCOMPARE(refusalNote(grid), why);
+        key(Qt::Key_Return);
+        auto* editor = qobject_cast<QLineEdit*>(focused());
+        QVERIFY(editor && grid->isAncestorOf(editor));
+        QCOMPARE(editor->text(), name);
+        QCOMPARE(refusalNote(grid), why);
+        QCOMPARE(w->form->ProductsTbl.fieldByName("Name").asString(), QString("Соль"));
+        key(Qt::Key_Backspace);
+        key(Qt::Key_Backspace);
+        QCOMPARE(refusalNote(grid), QString());
         key(Qt::Key_Return);
         QCOMPARE(w->form->ProductsTbl.fieldByName("Name").asString(), QString("Масло подсолнечн"));
+        QCOMPARE(box.texts, QStringList());
     }
 
     void readOnlyColumnRefusesTyping() {

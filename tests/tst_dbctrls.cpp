@@ -206,26 +206,31 @@ private slots:
         QCOMPARE(box.texts, QStringList{"'-' is not a valid integer value."});
     }
 
-    // The editor takes the field's size, type and separator from the model.
+    // The editor takes the field's size, type and separator from the model:
+    // what it cannot take stays as typed, and the note beside it says why.
     void editorFollowsTheField_data() {
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QStringList>("told"); // what the notes beside the cell said
-        QTest::newRow("name stops at 16") << 0 << "Масло подсолнечное"
-                                          << "Масло подсолнечн" << QStringList();
+        QTest::addColumn<QString>("told"); // what the note beside the cell says
+        QTest::newRow("name past 16")
+            << 0 << "Масло подсолнечное"
+            << "Масло подсолнечное"
+            << "Текст в поле «Название продукта» — не длиннее 16 знаков, а набрано 18.";
+        QTest::newRow("name of 16") << 0 << "Масло подсолнечн"
+                                    << "Масло подсолнечн" << QString();
         QTest::newRow("price takes either separator") << 2 << "1,5"
-                                                      << "1.5" << QStringList();
+                                                      << "1.5" << QString();
         QTest::newRow("calories take no letters")
             << 3 << "1a2"
-            << "12"
-            << QStringList{"В поле «Калории» вводится целое число: знак «a» не принимается."};
+            << "1a2"
+            << "В поле «Калории» вводится целое число: знак «a» не принимается.";
     }
     void editorFollowsTheField() {
         QFETCH(int, col);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        QFETCH(QStringList, told);
+        QFETCH(QString, told);
         DBGrid* grid = newGrid(productColumns);
         grid->setDataSource(srcA);
         top->show();
@@ -233,17 +238,14 @@ private slots:
         top->activateWindow();
         clickCell(grid, 0, col);
         BoxAnswerer box("OK");
-        QStringList notes;
         for (QChar c : typed) {
             QTRY_VERIFY(focused() == grid || grid->isAncestorOf(focused()));
             typeText(QString(c));
-            if (const QString note = takeRefusalNote(grid); !note.isEmpty())
-                notes << note;
         }
         auto* editor = grid->findChild<QLineEdit*>("FieldEditor");
         QVERIFY(editor);
         QCOMPARE(editor->text(), shown);
-        QCOMPARE(notes, told);
+        QCOMPARE(refusalNote(grid), told);
         // No box: it would take the keys typed after the refused one.
         QCOMPARE(box.texts, QStringList());
     }

@@ -132,17 +132,24 @@ private slots:
     }
 
     // Text a field refuses stays in its cell after the message, with the
-    // keyboard on it, so that the cook mends it there.
+    // keyboard on it, so that the cook mends it there. A text that holds a
+    // character the field cannot hold says so in the note beside the cell;
+    // a text the field cannot read otherwise, in a box.
     void refusedTextStaysToBeMended_data() {
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("bad");
         QTest::addColumn<int>("leaveKey");
         QTest::addColumn<QString>("good");
+        QTest::addColumn<QString>("note"); // empty: told in a box
         QTest::newRow("calories too big, Enter")
-            << 3 << "99999999999999999999" << int(Qt::Key_Return) << "250";
-        QTest::newRow("price of two commas, Tab") << 2 << "1,,2" << int(Qt::Key_Tab) << "12";
+            << 3 << "99999999999999999999" << int(Qt::Key_Return) << "250"
+            << "";
+        QTest::newRow("price of two commas, Tab")
+            << 2 << "1,,2" << int(Qt::Key_Tab) << "12"
+            << "В поле «Цена» вводится число: знак «%1» не принимается.";
         QTest::newRow("calories too big, a click on another row")
-            << 3 << "99999999999999999999" << 0 << "7";
+            << 3 << "99999999999999999999" << 0 << "7"
+            << "";
     }
 
     void refusedTextStaysToBeMended() {
@@ -150,6 +157,7 @@ private slots:
         QFETCH(QString, bad);
         QFETCH(int, leaveKey);
         QFETCH(QString, good);
+        QFETCH(QString, note);
         addProduct(f(), "Масло", "кг", 700);
         addProduct(f(), "Мука", "кг", 30);
         w->get<QTabWidget>("PageControl1")->setCurrentIndex(0);
@@ -161,7 +169,8 @@ private slots:
             key(leaveKey);
         else
             clickCell(grid, 1, 0);
-        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.count(), note.isEmpty() ? 1 : 0);
+        QCOMPARE(refusalNote(grid), note.isEmpty() ? QString() : note.arg(f().decimalSeparator()));
         QTRY_VERIFY(qobject_cast<QLineEdit*>(focused()) && grid->isAncestorOf(focused()));
         auto* editor = qobject_cast<QLineEdit*>(focused());
         QCOMPARE(editor->text().replace(u',', u'.'), QString(bad).replace(u',', u'.'));
@@ -172,9 +181,10 @@ private slots:
         QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList{grid->currentIndex()});
         editor->selectAll();
         typeText(good);
+        QCOMPARE(refusalNote(grid), QString());
         key(Qt::Key_Return);
         f().ProductsTbl.checkBrowseMode();
-        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.count(), note.isEmpty() ? 1 : 0);
         QCOMPARE(f().ProductsTbl.rowValue(0, col).asDouble(), good.toDouble());
     }
 
@@ -299,9 +309,9 @@ private slots:
     }
 
     // A character a number cell cannot hold is refused where it is typed, with
-    // a message naming the cell and the character: no digit typed after it is
-    // ever joined to the digits before it without a word. What is stored is
-    // the number the cell shows.
+    // a note naming the cell and the character, from that key on: the
+    // character stays in the text as typed, and no number made of the other
+    // characters is ever stored. Enter keeps the cell open with its text.
     void numberCellRefusesAloud_data() {
         QTest::addColumn<int>("pageIndex");
         QTest::addColumn<QString>("gridName");
@@ -309,35 +319,38 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("refusedChars");
+        QTest::addColumn<int>("refusedAt"); // the first character refused
+        QTest::addColumn<int>("toldFrom");  // the key from which the note shows
         QTest::newRow("calories, comma") << 0 << "DBGrid1" << 3 << "52,5"
                                          << "Калории"
-                                         << "целое число"
-                                         << ",";
+                                         << "целое число" << 2 << 2;
         QTest::newRow("calories, full stop") << 0 << "DBGrid1" << 3 << "52.5"
                                              << "Калории"
-                                             << "целое число"
-                                             << ".";
+                                             << "целое число" << 2 << 2;
         QTest::newRow("calories, first key a comma") << 0 << "DBGrid1" << 3 << ",5"
                                                      << "Калории"
-                                                     << "целое число"
-                                                     << ",";
+                                                     << "целое число" << 0 << 0;
         QTest::newRow("calories, a letter and a blank") << 0 << "DBGrid1" << 3 << "1е 2"
                                                         << "Калории"
-                                                        << "целое число"
-                                                        << "е ";
+                                                        << "целое число" << 1 << 1;
+        QTest::newRow("calories, a blank between digits") << 0 << "DBGrid1" << 3 << "1 2"
+                                                          << "Калории"
+                                                          << "целое число" << 1 << 2;
         QTest::newRow("portions, comma") << 1 << "DBGrid2" << 1 << "2,5"
                                          << "Порции"
-                                         << "целое число"
-                                         << ",";
+                                         << "целое число" << 1 << 1;
+        QTest::newRow("portions, a sign after a digit") << 1 << "DBGrid2" << 1 << "2-"
+                                                        << "Порции"
+                                                        << "целое число" << 1 << 1;
         QTest::newRow("price, a letter") << 0 << "DBGrid1" << 2 << "1x5"
                                          << "Цена"
-                                         << "число"
-                                         << "x";
+                                         << "число" << 1 << 1;
+        QTest::newRow("price, a second separator") << 0 << "DBGrid1" << 2 << "1,2.5"
+                                                   << "Цена"
+                                                   << "число" << 3 << 3;
         QTest::newRow("quantity, a letter") << 1 << "DBGrid3" << 1 << "0,2к"
                                             << "Кол-во"
-                                            << "число"
-                                            << "к";
+                                            << "число" << 3 << 3;
     }
 
     void numberCellRefusesAloud() {
@@ -347,7 +360,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, title);
         QFETCH(QString, kind);
-        QFETCH(QString, refusedChars);
+        QFETCH(int, refusedAt);
+        QFETCH(int, toldFrom);
         addProduct(f(), "Соль", "г", 1);
         addDish(f(), "Уха", 4, "первое");
         addIngredient(f(), "Уха", "Соль", 1);
@@ -356,36 +370,33 @@ private slots:
         DBGrid* grid = w->grid(gridName.toLatin1().constData());
         Table& table = grid->gridModel()->dataSource()->table();
         const int field = grid->gridModel()->fieldOfColumn(col);
+        const Value before = table.rowValue(0, field);
+        // Every key reaches the cell (in a number with decimals either
+        // separator is shown as the user's own; in a whole number as typed).
+        QString shown = typed;
+        if (table.fieldDef(field).type != FieldType::Integer)
+            shown.replace(u',', f().decimalSeparator()).replace(u'.', f().decimalSeparator());
+        const QString note = QString("В поле «%1» вводится %2: знак «%3» не принимается.")
+                                 .arg(title, kind, shown.mid(refusedAt, 1));
         clickCell(grid, 0, col);
         // No box: a box would take the keys typed after the refused one.
         BoxAnswerer box("OK");
-        QStringList expected, notes;
-        for (QChar c : typed) {
-            typeText(QString(c));
-            if (refusedChars.contains(c))
-                expected << QString("В поле «%1» вводится %2: знак «%3» не принимается.")
-                                .arg(title, kind, QString(c));
-            if (const QString note = takeRefusalNote(grid); !note.isEmpty())
-                notes << note;
-            QCOMPARE(notes, expected);
-            // The keyboard stays in the cell, which keeps what it held.
+        for (int i = 0; i < typed.size(); ++i) {
+            typeText(typed.mid(i, 1));
+            QCOMPARE(refusalNote(grid), i < toldFrom ? QString() : note);
+            // The keyboard stays in the cell.
             QVERIFY(focused() == grid || grid->isAncestorOf(focused()));
         }
         auto* editor = grid->findChild<QLineEdit*>("FieldEditor");
         QVERIFY(editor && editor->isVisible());
-        const QString shown = editor->text();
-        // Every key after a refused one reached the cell (either separator is
-        // shown as the user's own).
-        QString kept;
-        for (QChar c : typed)
-            if (!refusedChars.contains(c))
-                kept += c;
-        QCOMPARE(QString(shown).replace(u',', u'.'), kept.replace(u',', u'.'));
+        QCOMPARE(editor->text(), shown);
         key(Qt::Key_Return);
-        table.post();
+        QTRY_COMPARE(focused(), editor);
+        QCOMPARE(editor->text(), shown);
+        QCOMPARE(refusalNote(grid), note);
+        QCOMPARE(table.rowValue(0, field), before);
+        QCOMPARE(table.value(field), before);
         QCOMPARE(box.texts, QStringList());
-        QCOMPARE(table.rowValue(0, field).asDouble(),
-                 QLocale::system().toDouble(shown.isEmpty() ? "0" : shown));
     }
 
     // What the cook enters into a cell is taken only when it makes sense: a

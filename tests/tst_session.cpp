@@ -407,10 +407,14 @@ private slots:
         DBGrid* grid = w->grid("DBGrid1");
         clickCell(grid, 0, 2);
         BoxAnswerer box("OK");
-        typeText("95,,5");
+        typeText("95,,5"); // the second separator is refused, and stays
+        const QString note = QString("В поле «Цена» вводится число: знак «%1» не принимается.")
+                                 .arg(f().decimalSeparator());
+        QCOMPARE(refusalNote(grid), note);
         if (otherPage) {
             key(Qt::Key_Return);
-            QCOMPARE(box.count(), 1);
+            QCOMPARE(box.count(), 0); // said beside the cell
+            QCOMPARE(refusalNote(grid), note);
             w->activate();
             key(Qt::Key_PageUp, Qt::ControlModifier);
             QCOMPARE(pages->currentIndex(), 1);
@@ -424,6 +428,9 @@ private slots:
         QCOMPARE(box.count(), told + 1);
         QCOMPARE(box.titles.last(), QString("Рецепты"));
         QCOMPARE(box.icons.last(), QMessageBox::Critical);
+        const QString shown = QString("95") + f().decimalSeparator() + f().decimalSeparator() + "5";
+        QCOMPARE(box.texts.last(),
+                 QString("Цена: «%1» — не число; исправьте или нажмите Esc.").arg(shown));
         QCOMPARE(pages->currentIndex(), 0);
         QTRY_VERIFY(qobject_cast<QLineEdit*>(focused()) && grid->isAncestorOf(focused()));
         auto* editor = qobject_cast<QLineEdit*>(focused());

@@ -178,7 +178,7 @@ private:
     void ComboBox2Change();
     void ComboBox3Change();
     void ProductsTblAfterScroll(Table& dataSet);
-    void storePick(QComboBox* box, Table& table, const QString& field);
+    void storePick(QComboBox* box, DataSource* source, const QString& field);
 
     // Keeping ingredient rows in step with their dish.
     void RecipesTblAfterInsert(Table& dataSet);

@@ -106,16 +106,26 @@ void TMainForm::ComboBox1Change() {
 }
 
 // A picked item is a command: it goes into the current row, which is stored.
-void TMainForm::storePick(QComboBox* box, Table& table, const QString& field) {
+// The text typed into the row's cells goes first: a cell that cannot give it
+// (a number mistyped) stops the pick before anything changes, and the box
+// shows nothing picked.
+void TMainForm::storePick(QComboBox* box, DataSource* source, const QString& field) {
     if (box->currentIndex() < 0)
         return;
+    Table& table = source->table();
+    try {
+        source->takeTypedText();
+    } catch (const DatabaseError&) {
+        box->setCurrentIndex(-1);
+        throw;
+    }
     table.edit(); // on an empty view this starts a row, whose scroll clears the box
     table.fieldByName(field).enterValue(box->currentText());
     table.post();
 }
 
 void TMainForm::ComboBox2Change() {
-    storePick(ui->ComboBox2, DishesTbl, kitchen::dish::Category);
+    storePick(ui->ComboBox2, DishesSrc, kitchen::dish::Category);
 }
 
 void TMainForm::ProductsTblAfterScroll(Table&) {
@@ -125,7 +135,7 @@ void TMainForm::ProductsTblAfterScroll(Table&) {
 }
 
 void TMainForm::ComboBox3Change() {
-    storePick(ui->ComboBox3, ProductsTbl, kitchen::product::Unit);
+    storePick(ui->ComboBox3, ProductsSrc, kitchen::product::Unit);
 }
 
 // A new ingredient row belongs to the current dish, under the name the dish is

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <utility>
 
 GridHeader::GridHeader(Qt::Orientation orientation, QWidget* parent)
@@ -40,15 +41,26 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
     setVerticalHeader(new GridHeader(Qt::Vertical, this));
     auto* delegate = new DBGridDelegate(this);
     setItemDelegate(delegate);
-    connect(delegate, &DBGridDelegate::editorOpened, this,
-            [this](QLineEdit* editor) { editor_ = editor; });
+    connect(delegate, &DBGridDelegate::editorOpened, this, [this](FieldEditor* editor) {
+        editor_ = editor;
+        hideNote();
+        connect(editor, &QLineEdit::textChanged, this, [this, editor] {
+            if (editor != editor_)
+                return;
+            const QString before = shownNote_;
+            showNote();
+            if (!shownNote_.isEmpty() && shownNote_ != before)
+                QApplication::beep();
+        });
+    });
     connect(delegate, &DBGridDelegate::textEditedByUser, this, &DBGrid::beginRowEdit);
-    connect(delegate, &DBGridDelegate::charRefused, this, &DBGrid::refuseChar);
     // The view closes its editor itself after Enter, Escape or a click
     // elsewhere (it hears of it first), unless the field refused its text.
     connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
-        if (editor == editor_ && !isEditing())
+        if (editor == editor_ && !isEditing()) {
             editor_ = nullptr;
+            hideNote();
+        }
     });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -84,7 +96,9 @@ void DBGrid::setDataSource(DataSource* source) {
     model_ = new DBGridModel(source, columns_, this);
     connect(model_, &DBGridModel::editFailed, this, [this](const QString& message) {
         commitRefused_ = true;
-        showErrorBox(message);
+        failure_ = message;
+        if (!handingOver_)
+            showErrorBox(message);
     });
     connect(model_, &DBGridModel::readFailed, this, [](const QString& m) { showErrorBox(m); });
     connect(model_, &DBGridModel::indicatorMoved, this, [this](int from, int to) {
@@ -131,7 +145,7 @@ void DBGrid::setDataSource(DataSource* source) {
     });
     connect(source, &DataSource::refreshing, this, &DBGrid::keepTopRow);
     connect(source, &DataSource::refreshed, this, &DBGrid::restoreTopRow);
-    connect(source, &DataSource::updateRecord, this, &DBGrid::commitEditor);
+    connect(source, &DataSource::updateRecord, this, &DBGrid::handOver);
     connect(source, &DataSource::focusField, this, &DBGrid::onFocusField);
     connect(source, &DataSource::focusRequested, this, &DBGrid::takeFocusOnCurrentRow);
     syncToTable();
@@ -156,9 +170,17 @@ void DBGrid::beginRowEdit() {
         guarded([t] { t->edit(); });
 }
 
-void DBGrid::commitEditor() {
-    if (editor_ && editor_->isModified())
-        commitData(editor_);
+void DBGrid::handOver(QString* refusal) {
+    if (!hasTypedText())
+        return;
+    handingOver_ = true;
+    commitData(editor_);
+    handingOver_ = false;
+    if (!std::exchange(commitRefused_, false))
+        return;
+    if (refusal)
+        *refusal = editor_ && editor_->refuses() ? editor_->refusal() : failure_;
+    returnToCell();
 }
 
 bool DBGrid::hasTypedText() const {
@@ -166,21 +188,53 @@ bool DBGrid::hasTypedText() const {
 }
 
 bool DBGrid::takeTypedText() {
-    if (!hasTypedText())
+    QString refusal;
+    handOver(&refusal);
+    if (refusal.isEmpty())
         return true;
-    refusedEditor_ = nullptr; // asked for: a refusal says why again
-    commitData(editor_);
-    if (!std::exchange(commitRefused_, false))
-        return true;
+    showErrorBox(refusal);
+    return false;
+}
+
+bool DBGrid::keepRefusedCell() {
+    if (!editor_ || !editor_->refuses())
+        return false;
+    QApplication::beep();
+    returnToCell();
+    return true;
+}
+
+bool DBGrid::holdsRefusedText() const {
+    return editor_ &&
+           (editor_->refuses() || (editor_ == refusedEditor_ && editor_->text() == refusedText_));
+}
+
+void DBGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    if (isEditing() && editor_ && editor_->isVisible() && holdsRefusedText())
+        editor_->setFocus(Qt::OtherFocusReason);
+}
+
+void DBGrid::returnToCell() {
+    bringToFront();
     if (editor_)
         editor_->setFocus(Qt::OtherFocusReason);
-    return false;
+    showNote();
+}
+
+void DBGrid::bringToFront() {
+    for (QWidget* page = this; page && page->parentWidget(); page = page->parentWidget()) {
+        auto* pages = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+        if (pages && pages->indexOf(page) >= 0)
+            pages->setCurrentWidget(page);
+    }
 }
 
 void DBGrid::closeOpenEditor() {
     if (editor_) {
         QWidget* e = editor_;
         editor_ = nullptr;
+        hideNote();
         commitRefused_ = false; // the rows changed under it: it goes whatever it held
         closeEditor(e, QAbstractItemDelegate::NoHint);
     }
@@ -308,9 +362,18 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 }
 
 void DBGrid::commitData(QWidget* editor) {
-    auto* line = qobject_cast<QLineEdit*>(editor);
+    auto* line = qobject_cast<FieldEditor*>(editor);
+    if (line && line->refuses()) {
+        // Its note says why, beside it: never a value made of the rest.
+        QApplication::beep();
+        commitRefused_ = true;
+        if (line == editor_)
+            showNote();
+        return;
+    }
     if (line && line == refusedEditor_ && line->text() == refusedText_) {
         commitRefused_ = true; // the same text again: refused without a second box
+        failure_ = refusedWhy_;
         return;
     }
     commitRefused_ = false;
@@ -318,6 +381,7 @@ void DBGrid::commitData(QWidget* editor) {
     if (commitRefused_ && line) {
         refusedEditor_ = line;
         refusedText_ = line->text();
+        refusedWhy_ = failure_;
     }
 }
 
@@ -326,10 +390,16 @@ void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
     commitRefused_ = false;
     if (refused && editor && hint != QAbstractItemDelegate::RevertModelCache) {
         stayOnRow_ = changingCurrent_;
-        editor->setFocus(Qt::OtherFocusReason);
+        // Within the grid the keyboard goes back to the cell. Gone to another
+        // control or a box, it is let go: the cell stays open as it is, its
+        // row pending, and a store of the row is refused until it is mended.
+        if (isMine(QApplication::focusWidget()))
+            editor->setFocus(Qt::OtherFocusReason);
         return;
     }
     refusedEditor_ = nullptr;
+    if (editor == editor_)
+        hideNote();
     QTableView::closeEditor(editor, hint);
 }
 
@@ -385,11 +455,11 @@ bool DBGrid::isMine(QWidget* w) const {
     return w && (w == this || isAncestorOf(w));
 }
 
-// Leaving the grid drops a new row in which nothing was set.
+// Leaving the grid drops a new row in which nothing was set or typed.
 void DBGrid::onFocusChanged(QWidget* old, QWidget* now) {
     Table* t = table();
     if (!t || !isMine(old) || !now || isMine(now) || now->window() != window())
         return;
-    if (t->state() == Table::State::Insert && !t->modified())
+    if (t->state() == Table::State::Insert && !t->modified() && !hasTypedText())
         guarded([t] { t->cancel(); });
 }

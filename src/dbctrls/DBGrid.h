@@ -23,9 +23,8 @@ private:
     mutable QList<QSize> measured_;
 };
 
+class FieldEditor;
 class QLabel;
-class QLineEdit;
-class QTimer;
 class UnreadNote;
 
 // A grid over a table's view. It follows the table's current row both ways;
@@ -46,13 +45,17 @@ public:
     // DBGridModel::addComputedColumn); Tab passes it by. Returns the column.
     int addComputedColumn(const QString& title, int width, std::function<QString(int row)> text);
 
-    // Hands the cell's typed text to the field.
-    void commitEditor();
+    // Hands the open cell's typed text to the field, as the table asks
+    // before it stores or drops the pending row. A text the field cannot
+    // take stays in the cell, which takes the keyboard (its page coming to
+    // the front) with its note beside it; `refusal` then says why, and the
+    // table goes no further. Nothing is shown in a box here.
+    void handOver(QString* refusal);
     // Text typed into the open cell and not yet handed to the field.
     bool hasTypedText() const;
-    // Hands it over as Enter does, the reason told each time the field
-    // refuses it; false then, and the cell stays open with its text and the
-    // keyboard on it.
+    // Hands it over as Enter does, the reason told in a box each time the
+    // field refuses it; false then, and the cell stays open with its text
+    // and the keyboard on it.
     bool takeTypedText();
     bool isEditing() const { return state() == EditingState; }
     // What the row header shows for a row: "▶", "I", "*" or nothing.
@@ -66,6 +69,9 @@ protected:
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void showEvent(QShowEvent* event) override;
+    // A cell whose text was refused keeps the keyboard: the focus given to
+    // the grid (back from a box that said why, a click) goes on to it.
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -83,26 +89,37 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     bool isMine(QWidget* w) const;
     bool refuseReadOnly(const QModelIndex& index);
-    // A typed character the cell's field cannot hold: a beep and a note
-    // beside the cell naming the column and the character; the cell keeps
-    // what it held and the keys typed after it.
-    void refuseChar(QChar c, int column);
-    static constexpr int refusalShownMs = 5000;
+    // The open cell's text holds a character its field cannot hold, or is
+    // longer than the field: a note beside the cell says so while it does
+    // (a beep when it first says something new). It goes once the text is
+    // mended or the cell closes.
+    void showNote();
+    void hideNote();
     QLabel* refusalNote_ = nullptr;    // beside the cell, over the grid
     UnreadNote* unreadNote_ = nullptr; // over the rows while the view is unread
-    QTimer* noteTimer_ = nullptr;
+    QString shownNote_;
+    // When the open cell refuses its text: the grid does not move, and the
+    // keyboard goes back to the cell. False when there is none.
+    bool keepRefusedCell();
+    bool holdsRefusedText() const;
+    void returnToCell();
+    // The page that holds the grid, in front (when it is on a page).
+    void bringToFront();
 
     QPointer<DataSource> source_;
     std::vector<GridColumn> columns_;
     bool columnsParsed_ = false;
     DBGridModel* model_ = nullptr;
-    QPointer<QLineEdit> editor_;
+    QPointer<FieldEditor> editor_;
     bool syncing_ = false;
     bool commitRefused_ = false;
+    bool handingOver_ = false;        // the reason is given back, not shown in a box
+    QString failure_;                 // why the field refused the text last handed over
     bool changingCurrent_ = false;    // inside the view's own handling of a move
     bool stayOnRow_ = false;          // ... whose cell refused its text: the move is undone
     QPointer<QWidget> refusedEditor_; // told once why its text was refused
     QString refusedText_;
+    QString refusedWhy_;
     // While the view is read anew after another program changed the rows,
     // the grid keeps the row at its top there and does not scroll.
     void keepTopRow();

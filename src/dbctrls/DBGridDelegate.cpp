@@ -5,9 +5,19 @@
 
 #include <QKeyEvent>
 
-FieldEditor::FieldEditor(FieldType type, QChar decimal, QWidget* parent)
-    : QLineEdit(parent), type_(type), decimal_(decimal) {
+FieldEditor::FieldEditor(FieldType type, QChar decimal, int size, const QString& title,
+                         QWidget* parent)
+    : QLineEdit(parent), type_(type), decimal_(decimal), size_(size), title_(title) {
     setObjectName(QStringLiteral("FieldEditor"));
+}
+
+QString FieldEditor::note() const {
+    return isModified() ? fieldtext::cellNote(title_, text(), type_, size_, decimal_) : QString();
+}
+
+QString FieldEditor::refusal() const {
+    return isModified() ? fieldtext::cellRefusal(title_, text(), type_, size_, decimal_)
+                        : QString();
 }
 
 void FieldEditor::keyPressEvent(QKeyEvent* event) {
@@ -16,21 +26,12 @@ void FieldEditor::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QString text = event->text();
-    if (!text.isEmpty() && text.front().isPrint() &&
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        for (QChar c : text) {
-            if (!fieldtext::acceptsChar(c, type_, decimal_)) {
-                event->accept();
-                emit refused(c); // told aloud, never dropped without a word
-                return;
-            }
-        }
-        if (type_ != FieldType::String && text.size() == 1 &&
-            fieldtext::isSeparatorKey(text.front(), decimal_) && text.front() != decimal_) {
-            insert(QString(decimal_)); // the other separator's key
-            event->accept();
-            return;
-        }
+    if (type_ != FieldType::String && type_ != FieldType::Integer && text.size() == 1 &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        fieldtext::isSeparatorKey(text.front(), decimal_) && text.front() != decimal_) {
+        insert(QString(decimal_)); // the other separator's key
+        event->accept();
+        return;
     }
     QLineEdit::keyPressEvent(event);
 }
@@ -41,12 +42,13 @@ QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
                                       const QModelIndex& index) const {
     const auto type = FieldType(index.data(DBGridModel::FieldTypeRole).toInt());
     const QChar decimal = index.data(DBGridModel::DecimalRole).toChar();
-    auto* editor = new FieldEditor(type, decimal.isNull() ? QChar(u'.') : decimal, parent);
-    if (const int size = index.data(DBGridModel::FieldSizeRole).toInt(); size > 0)
-        editor->setMaxLength(size);
+    const QString title =
+        index.model()->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString();
+    // No maximum length: a name past the field's size is kept whole, typed or
+    // pasted, and refused with the reason instead of being cut without a word.
+    auto* editor = new FieldEditor(type, decimal.isNull() ? QChar(u'.') : decimal,
+                                   index.data(DBGridModel::FieldSizeRole).toInt(), title, parent);
     editor->setFrame(false);
-    connect(editor, &FieldEditor::refused, this,
-            [this, column = index.column()](QChar c) { emit charRefused(c, column); });
     // The first change of the text is what puts the table into edit.
     connect(editor, &QLineEdit::textEdited, this, &DBGridDelegate::textEditedByUser);
     emit editorOpened(editor);

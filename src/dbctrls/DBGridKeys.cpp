@@ -2,13 +2,12 @@
 #include "dbctrls/DBGrid.h"
 
 #include "boxes/ErrorBox.h"
-#include "dbctrls/FieldText.h"
+#include "dbctrls/DBGridDelegate.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <algorithm>
 #include <limits>
 
@@ -22,10 +21,17 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     const bool inserting = t->state() == Table::State::Insert;
     const int page = std::max(1, viewport()->height() / std::max(1, rowHeight(0)) - 1);
-    auto act = [&](auto&& f) {
+    // A move or a new row stores or drops the pending row: not while the
+    // open cell refuses its text, which keeps the keyboard.
+    auto run = [&](auto&& f) {
         guarded(f);
         syncToTable();
         event->accept();
+    };
+    auto act = [&](auto&& f) {
+        if (keepRefusedCell())
+            return event->accept();
+        run(f);
     };
     switch (event->key()) {
     case Qt::Key_Down:
@@ -71,7 +77,8 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
         return act([&] { t->insert(); });
     case Qt::Key_Delete:
         if (mods == Qt::ControlModifier) {
-            return act([&] {
+            // The row goes whatever its cells hold: nothing of it is stored.
+            return run([&] {
                 // The row asked about is the one deleted: what other
                 // programs change meanwhile is read after.
                 const OutsideChangesHeld held;
@@ -96,7 +103,7 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
         return event->accept();
     }
     case Qt::Key_Escape:
-        return act([&] { t->cancel(); });
+        return run([&] { t->cancel(); });
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (state() != EditingState && currentIndex().isValid()) {
@@ -115,13 +122,6 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
             const QModelIndex idx = currentIndex();
             if (refuseReadOnly(idx))
                 return event->accept();
-            if (idx.isValid() &&
-                !fieldtext::acceptsChar(event->text().front(), model_->fieldType(idx.column()),
-                                        model_->decimal())) {
-                event->accept();
-                refuseChar(event->text().front(), idx.column());
-                return;
-            }
         }
         break;
     }
@@ -157,7 +157,7 @@ QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifi
         return model_->index(cur.row() + 1, first);
     if (action != MoveNext || !pastLast)
         return QTableView::moveCursor(action, modifiers);
-    if (t->state() == Table::State::Insert && !t->modified())
+    if ((t->state() == Table::State::Insert && !t->modified()) || keepRefusedCell())
         return cur;
     guarded([&] {
         t->next();
@@ -169,13 +169,14 @@ QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifi
     return model_->index(row, first);
 }
 
-void DBGrid::refuseChar(QChar c, int column) {
-    QApplication::beep();
-    if (!model_)
+void DBGrid::showNote() {
+    const QString note = editor_ ? editor_->note() : QString();
+    if (note.isEmpty()) {
+        hideNote();
         return;
+    }
     // Said in a note beside the cell, not in a box: a box would take the keys
-    // typed after the refused one, and the cell would keep only what came
-    // before it. The note stays a few seconds, through the keys that follow.
+    // typed after the refused one. It stays while the text is wrong.
     if (!refusalNote_) {
         refusalNote_ = new QLabel(this);
         refusalNote_->setObjectName(QStringLiteral("RefusalNote"));
@@ -185,15 +186,11 @@ void DBGrid::refuseChar(QChar c, int column) {
         refusalNote_->setFrameShape(QFrame::Box);
         refusalNote_->setMargin(3);
         refusalNote_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        noteTimer_ = new QTimer(this);
-        noteTimer_->setSingleShot(true);
-        connect(noteTimer_, &QTimer::timeout, refusalNote_, &QWidget::hide);
     }
-    const QString title = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    refusalNote_->setText(
-        errorBoxText(fieldtext::refusedChar(title, model_->fieldType(column), c)));
+    shownNote_ = note;
+    refusalNote_->setText(errorBoxText(note));
     refusalNote_->adjustSize();
-    const QRect cell = visualRect(model_->index(currentIndex().row(), column));
+    const QRect cell = editor_->geometry(); // in the viewport
     QPoint at = viewport()->mapTo(this, cell.bottomLeft() + QPoint(0, 2));
     if (at.y() + refusalNote_->height() > height())
         at.setY(viewport()->mapTo(this, cell.topLeft()).y() - refusalNote_->height() - 2);
@@ -201,5 +198,10 @@ void DBGrid::refuseChar(QChar c, int column) {
     refusalNote_->move(at);
     refusalNote_->raise();
     refusalNote_->show();
-    noteTimer_->start(refusalShownMs);
+}
+
+void DBGrid::hideNote() {
+    shownNote_.clear();
+    if (refusalNote_)
+        refusalNote_->hide();
 }

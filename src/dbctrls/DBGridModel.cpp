@@ -245,7 +245,13 @@ bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int r
     const int f = fieldOfColumn(index.column());
     try {
         Table& t = source_->table();
-        const Value v = fieldtext::parse(value.toString(), t.fieldDef(f).type, decimal_);
+        const FieldDef& def = t.fieldDef(f);
+        const QString text = value.toString();
+        // A name is never cut to the field's size without a word.
+        if (def.type == FieldType::String && fieldtext::tooLong(text, def.size))
+            throw DatabaseError(fieldtext::cellRefusal(columns_[size_t(index.column())].title, text,
+                                                       def.type, def.size, decimal_));
+        const Value v = fieldtext::parse(text, def.type, decimal_);
         t.edit();
         t.enterValue(f, v);
         return true;

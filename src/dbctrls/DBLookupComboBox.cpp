@@ -234,6 +234,9 @@ void DBLookupComboBox::pick(int row) {
     const QString name = model_->name(row);
     picking_ = true;
     guarded([&] {
+        // The text typed into the row's cells first: a cell that cannot give
+        // it (a number mistyped) keeps the row as it is, and says why.
+        data_->takeTypedText();
         Table& data = data_->table();
         data.edit();
         data.fieldByName(dataField()).setValue(name);

@@ -41,7 +41,9 @@ private:
 // another table (listField of the list source, matched on keyField). When the
 // data row's value changes, the list table moves to the row that has it;
 // rows coming and going in the list table only move the shown item, never
-// the list table. Picking writes the value without posting. Typing the start
+// the list table. Picking writes the value without posting, after the text
+// typed into the data row's cells is handed over (a cell that cannot give it
+// stops the pick, with the reason in the error box). Typing the start
 // of a name (letter case ignored) picks the first match; the typed text is
 // forgotten after two seconds without a key, and starts afresh when the data
 // row changes or the box gains the focus, so that what is typed picks for the

@@ -1,6 +1,7 @@
 #include "dbctrls/DataSource.h"
 
 #include "boxes/ErrorBox.h"
+#include "errors/DatabaseError.h"
 
 #include <QCoreApplication>
 
@@ -19,6 +20,13 @@ DataSource::DataSource(Table& table, const QString& name, QObject* parent)
 DataSource::~DataSource() {
     table_->setOutsideErrorReporter({});
     table_->removeObserver(this);
+}
+
+void DataSource::takeTypedText() {
+    QString refusal;
+    emit updateRecord(&refusal);
+    if (!refusal.isEmpty())
+        throw DatabaseError(refusal);
 }
 
 void DataSource::tableChanged(Table&, const TableChange& change) {
@@ -52,7 +60,7 @@ void DataSource::tableChanged(Table&, const TableChange& change) {
         emit stateChanged();
         break;
     case K::UpdateRecord:
-        emit updateRecord();
+        takeTypedText(); // a refusal stops the store before it begins
         break;
     case K::FocusField:
         emit focusField(change.field);

@@ -15,6 +15,12 @@ public:
     Table& table() const { return *table_; }
 
     void tableChanged(Table& table, const TableChange& change) override;
+    // Has the controls bound here hand over the text typed into them, as the
+    // table does before it stores or drops the pending row (a command that
+    // changes the row, a pick, asks first). A control whose field cannot
+    // take its text keeps it and takes the keyboard: the reason is thrown
+    // (a DatabaseError), and whatever was to follow does not happen.
+    void takeTypedText();
     // Asks the grid bound here to take the focus on the current row (after a
     // command started a row that the user fills next).
     void requestFocus() { emit focusRequested(); }
@@ -32,7 +38,9 @@ signals:
     void rowChanged(int row, int field);
     void currentChanged();
     void stateChanged();
-    void updateRecord();
+    // Hand over typed text: a control that cannot puts the reason into
+    // `refusal` (connected directly; it never throws).
+    void updateRecord(QString* refusal);
     void focusField(int field);
     void focusRequested();
     // The view read anew after another program changed the stored rows

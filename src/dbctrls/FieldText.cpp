@@ -1,11 +1,13 @@
 #include "dbctrls/FieldText.h"
 
 #include "errors/DatabaseError.h"
+#include "store/FieldValue.h"
 #include "store/Numbers.h"
 
 #include <QLocale>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace fieldtext {
 
@@ -68,31 +70,90 @@ namespace {
 bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
+
+bool isSign(QChar c) {
+    return c == u'+' || c == u'-';
+}
 } // namespace
 
 bool isSeparatorKey(QChar c, QChar decimal) {
     return c == decimal || c == u'.' || c == u',';
 }
 
-bool acceptsChar(QChar c, FieldType type, QChar decimal) {
-    switch (type) {
-    case FieldType::String:
-        return true;
-    case FieldType::Integer:
-        return isDigit(c) || c == u'+' || c == u'-';
-    case FieldType::Currency:
-    case FieldType::Float:
-        return isDigit(c) || c == u'+' || c == u'-' || isSeparatorKey(c, decimal) || c == u'e' ||
-               c == u'E';
+int refusedAt(const QString& text, FieldType type, QChar decimal) {
+    if (type == FieldType::String)
+        return -1;
+    const bool whole = type == FieldType::Integer;
+    bool started = false;    // past the blanks before the number
+    qsizetype blanks = -1;   // where the blanks after it began
+    bool signAllowed = true; // at the start, or right after the exponent's mark
+    bool digits = false;     // a digit before the exponent
+    bool separator = false;
+    bool exponent = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            if (started && blanks < 0)
+                blanks = i;
+            continue;
+        }
+        if (blanks >= 0)
+            return int(blanks); // a blank inside the number
+        started = true;
+        const bool sign = std::exchange(signAllowed, false);
+        if (isDigit(c)) {
+            digits = digits || !exponent;
+            continue;
+        }
+        if (isSign(c) && sign)
+            continue;
+        if (whole)
+            return int(i);
+        if (isSeparatorKey(c, decimal) && !separator && !exponent) {
+            separator = true;
+            continue;
+        }
+        if ((c == u'e' || c == u'E') && digits && !exponent) {
+            exponent = true;
+            signAllowed = true;
+            continue;
+        }
+        return int(i);
     }
-    return false;
+    return -1;
 }
 
-QString refusedChar(const QString& title, FieldType type, QChar c) {
-    return QStringLiteral("В поле «%1» вводится %2: знак «%3» не принимается")
-        .arg(title,
-             type == FieldType::Integer ? QStringLiteral("целое число") : QStringLiteral("число"),
-             QString(c));
+bool tooLong(const QString& text, int size) {
+    return size > 0 && fieldvalue::characterCount(text.trimmed()) > size;
+}
+
+QString cellNote(const QString& title, const QString& text, FieldType type, int size,
+                 QChar decimal) {
+    if (const int at = refusedAt(text, type, decimal); at >= 0)
+        return QStringLiteral("В поле «%1» вводится %2: знак «%3» не принимается")
+            .arg(title,
+                 type == FieldType::Integer ? QStringLiteral("целое число")
+                                            : QStringLiteral("число"),
+                 text.mid(at, text.at(at).isHighSurrogate() ? 2 : 1));
+    if (type == FieldType::String && tooLong(text, size))
+        return QStringLiteral("Текст в поле «%1» — не длиннее %2 знаков, а набрано %3")
+            .arg(title)
+            .arg(size)
+            .arg(fieldvalue::characterCount(text.trimmed()));
+    return {};
+}
+
+QString cellRefusal(const QString& title, const QString& text, FieldType type, int size,
+                    QChar decimal) {
+    QString what;
+    if (refusedAt(text, type, decimal) >= 0)
+        what = type == FieldType::Integer ? QStringLiteral("не целое число")
+                                          : QStringLiteral("не число");
+    else if (type == FieldType::String && tooLong(text, size))
+        what = QStringLiteral("длиннее %1 знаков").arg(size);
+    else
+        return {};
+    return QStringLiteral("%1: «%2» — %3; исправьте или нажмите Esc").arg(title, text, what);
 }
 
 } // namespace fieldtext
