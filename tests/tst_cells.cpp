@@ -136,12 +136,6 @@ class TestCells : public SessionFixture {
         } else if (way == "estimate") {
             page(1);
             click(w->get<QPushButton>("Button1"));
-            // The estimate, its print and its export store the pending rows
-            // first, as here.
-            guarded([this] {
-                for (Table* t : {&f().RecipesTbl, &f().ProductsTbl, &f().DishesTbl})
-                    t->checkBrowseMode();
-            });
         } else if (way == "closing") {
             return !w->form->close();
         }
@@ -180,6 +174,7 @@ private slots:
         const std::optional<Value> before = stored(c, c.key, c.field);
         QVERIFY(before);
         const QString cellBefore = cell(grid, 0, c.col);
+        const QString memoBefore = w->memo();
         auto* pages = w->get<QTabWidget>("PageControl1");
 
         BoxAnswerer box("OK");
@@ -209,10 +204,10 @@ private slots:
         QCOMPARE(openCell(grid)->text(), shown);
         QCOMPARE(grid->currentIndex(), grid->model()->index(0, c.col));
         QCOMPARE(refusalNote(grid), note);
-        // The estimate went by the stored row, never by a number made of the rest.
+        // The estimate stores what is pending first: nothing can be, so there
+        // is no report, never one made of a number from the other characters.
         if (QString(how.name) == "estimate")
-            QCOMPARE(w->memo().split(u'\n').mid(0, 2),
-                     QStringList({"ГОТОВИМ: Борщ", "Порций на 10 персон: 3"}));
+            QCOMPARE(w->memo(), memoBefore);
 
         // Escape gives the cell its value back.
         key(Qt::Key_Escape);
