@@ -5,13 +5,16 @@
 #include "GuiHelpers.h"
 #include "ImportHelpers.h"
 #include "TestUtil.h"
+#include "catalog/FileImport.h"
 #include "dbctrls/DBNavigator.h"
 #include "kitchen/Definitions.h"
 
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
+#include <sys/stat.h>
 
 using namespace gui;
 using namespace importing;
@@ -278,6 +281,72 @@ private slots:
         QCOMPARE(answer.summaries.size(), 0);
         QCOMPARE(box.count(), 1);
         QVERIFY2(box.texts.first().contains(reason), qPrintable(box.texts.first()));
+        QCOMPARE(storedProducts(f().tablesDir()), QStringList{"Мука|кг|30"});
+    }
+
+    // What cannot be a products file is refused before anything of it is
+    // read, with the reason, and nothing changes: a folder, a pipe (whose
+    // reading would wait for ever), a file past the limit, no file at all.
+    void refusedBeforeReading_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder"
+                                << "не обычный файл";
+        QTest::newRow("pipe") << "pipe"
+                              << "не обычный файл";
+        QTest::newRow("too large") << "large"
+                                   << "слишком велик";
+        QTest::newRow("missing") << "missing"
+                                 << "нет";
+    }
+    void refusedBeforeReading() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        addProduct(f(), "Мука", "кг", 30);
+        const QString path = out.filePath(kind + ".csv");
+        if (kind == "folder") {
+            QVERIFY(QDir(out.path()).mkdir(kind + ".csv"));
+        } else if (kind == "pipe") {
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "large") {
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            big.write("Название;Ед.;Цена\nСоль;кг;1\n");
+            QVERIFY(big.resize(catalog::maxImportBytes + 1)); // sparse: nothing written
+        }
+        DialogAnswerer answer(path, "AddAndUpdateButton");
+        BoxAnswerer box("OK");
+        QVERIFY(!f().importProductsCsv(path));
+        QCOMPARE(answer.summaries.size(), 0);
+        QTRY_COMPARE(box.count(), 1);
+        QVERIFY2(
+            box.texts.first().startsWith("Файл не импортирован, в каталоге ничего не изменено.\n"),
+            qPrintable(box.texts.first()));
+        QVERIFY2(box.texts.first().contains(reason), qPrintable(box.texts.first()));
+        QVERIFY2(box.texts.first().contains(QDir::toNativeSeparators(path)),
+                 qPrintable(box.texts.first()));
+        QCOMPARE(storedProducts(f().tablesDir()), QStringList{"Мука|кг|30"});
+    }
+
+    // A long file is read and planned aside, the progress shown; «Отмена»
+    // there gives it up, and nothing changes.
+    void cancelWhileReading() {
+        addProduct(f(), "Мука", "кг", 30);
+        QByteArray file = "Название;Ед.;Цена\n";
+        for (int i = 0; i < 400000; ++i)
+            file += "Продукт " + QByteArray::number(i) + ";г;" + QByteArray::number(i % 97) + "\n";
+        const QString path = out.filePath("long.csv");
+        writeFile(path, file);
+        bool cancelled = false;
+        WhenModal<QProgressDialog> cancel([&](QProgressDialog* dialog) {
+            QCOMPARE(dialog->objectName(), QString("ImportProgress"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+            cancelled = true;
+        });
+        DialogAnswerer answer(path, "CancelButton");
+        QVERIFY(!f().importProductsCsv(path));
+        QVERIFY(cancelled);
+        QCOMPARE(answer.summaries.size(), 0);
         QCOMPARE(storedProducts(f().tablesDir()), QStringList{"Мука|кг|30"});
     }
 

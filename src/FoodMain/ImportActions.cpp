@@ -3,6 +3,7 @@
 #include "FoodMain/ImportPreview.h"
 #include "boxes/ErrorBox.h"
 #include "catalog/CsvWriter.h"
+#include "catalog/FileImport.h"
 #include "catalog/ImportPlan.h"
 #include "export/Document.h"
 #include "export/Naming.h"
@@ -12,9 +13,13 @@
 #include "ui_FoodMain.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <memory>
 
 using namespace catalog;
 
@@ -84,6 +89,32 @@ public:
     }
 };
 
+// The file read and planned on a thread of its own, the progress shown and
+// the window drawn meanwhile; «Отмена» gives it up (the plan is stopped).
+ImportPlan planAside(const QString& path, const std::vector<StoredProduct>& stored,
+                     const ImportRules& rules, ImportProgress& progress) {
+    ImportWork work;
+    ImportPlan plan;
+    const std::unique_ptr<QThread> worker(
+        QThread::create([&] { plan = planFile(path, stored, rules, work); }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const QString text =
+            work.reading ? QStringLiteral("Чтение файла...") : QStringLiteral("Разбор файла...");
+        if (!progress.step(text, work.done, std::max(1, int(work.total))))
+            work.cancelled = true;
+    });
+    worker->start();
+    tick.start();
+    if (!worker->isFinished())
+        loop.exec();
+    worker->wait();
+    return plan;
+}
+
 } // namespace
 
 void TMainForm::addCatalogActions(QMenu* file) {
@@ -137,14 +168,12 @@ bool TMainForm::importProductsCsv(const QString& path) {
         return false;
     }
     const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Told before anything of it is read: not a plain file, or too large.
+    if (const QString why = refusedBeforeReading(path); !why.isEmpty()) {
         showErrorBox(
-            QStringLiteral("Не удалось прочитать файл %1: %2").arg(shown, file.errorString()));
+            QStringLiteral("Файл не импортирован, в каталоге ничего не изменено.\n%1").arg(why));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
 
     std::vector<StoredProduct> stored;
     std::vector<Row> storedRows; // as read: a change is stored only over what the plan saw
@@ -180,9 +209,7 @@ bool TMainForm::importProductsCsv(const QString& path) {
     });
     if (!read || progress.wasCanceled())
         return false;
-    const ImportPlan plan = planImport(bytes, stored, rules, [&](int done, int total) {
-        return progress.step(QStringLiteral("Чтение файла..."), done, total);
-    });
+    const ImportPlan plan = planAside(path, stored, rules, progress);
     reading.reset();
     if (plan.stopped)
         return false;
