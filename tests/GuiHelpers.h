@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -85,6 +86,9 @@ private:
         }
         if (!box || box == last_)
             return;
+        // No question, box or dialog ever runs inside a transaction.
+        if (Table::transactionOpen())
+            qFatal("a box came up inside a transaction: %s", qPrintable(box->text()));
         last_ = box;
         titles << box->windowTitle();
         texts << box->text();
@@ -351,6 +355,9 @@ public:
             auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
             if (!dialog || seen)
                 return;
+            if (Table::transactionOpen() && !qobject_cast<QProgressDialog*>(dialog))
+                qFatal("a dialog came up inside a transaction: %s",
+                       qPrintable(dialog->windowTitle()));
             seen = true;
             timer_.stop();
             act_(dialog);

@@ -219,6 +219,7 @@ private:
     QString productDeleteNote();
     bool askRenameInRecipes(const QString& oldName, const QString& newName,
                             const QStringList& dishes);
+    void askBeforeProductRename(Table& dataSet);
     void ProductsTblAfterPost(Table& dataSet);
 
     // The estimate.
@@ -241,7 +242,13 @@ private:
     std::optional<RowId> oldDishId_; // the row OldDishName was read from
     bool oldNameUnread_ = false;     // ... which could not be read then
     QString OldProductName;          // the current product's name as stored
-    QString refusal_;                // why the tables were not opened, when another copy holds them
+    // What the cook answered before the product's post: its rows follow the new name?
+    struct RenameAnswer {
+        QString oldName, newName;
+        bool follow = false;
+    };
+    std::optional<RenameAnswer> renameInRecipes_;
+    QString refusal_; // why the tables were not opened, when another copy holds them
     QChar decimal_ = u'.';
     QLabel* perPortion_ = nullptr;
     QLabel* storeLabel_ = nullptr;

@@ -66,6 +66,9 @@ void Table::post() {
     notify(TableChange::Kind::UpdateRecord);
     for (size_t i = 0; i < fields_.size(); ++i)
         refuseEmpty(int(i), buffer_[i], true);
+    fire(BeforeStore);
+    if (state_ == State::Browse)
+        return; // what the question's handlers did dropped the row
     const bool inserting = state_ == State::Insert;
     const int oldIndex = inserting ? insertPos_ : rows_.current();
     // A post whose AfterPost handler changes other tables (a dish renamed with
@@ -75,7 +78,7 @@ void Table::post() {
     try {
         refuseCaseTwins(buffer_, inserting ? Row() : original_);
         if (BeforePost || AfterPost)
-            joint = store().transaction();
+            joint = beginTransaction();
         fire(BeforePost);
         if (inserting) {
             id = store().insert(buffer_);
@@ -198,7 +201,7 @@ void Table::remove() {
         }
     };
     if (BeforeDelete) {
-        joint = store().transaction();
+        joint = beginTransaction();
         try {
             if (rows_.hasCurrent())
                 store().lockRow(rows_.currentId());
