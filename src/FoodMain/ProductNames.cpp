@@ -131,7 +131,9 @@ void TMainForm::askBeforeProductRename(Table&) {
         ProductsTbl.caseTwin(Name, newName, Value(oldName)))
         return;
     const QStringList dishes = dishesUsing(oldName);
-    if (!dishes.isEmpty())
+    // A row another workstation changed since it was read is refused by the
+    // post's guard, which says what was lost: no question before that.
+    if (!dishes.isEmpty() && ProductsTbl.storedAsRead())
         renameInRecipes_ =
             RenameAnswer{oldName, newName, askRenameInRecipes(oldName, newName, dishes)};
 }

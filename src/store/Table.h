@@ -125,6 +125,10 @@ public:
     Value value(int field) const;
     // The current row's value as stored, whatever is pending.
     Value storedValue(int field) const;
+    // Whether the row being edited is stored now as it was read: false when
+    // another writer changed or deleted it since (its post will be refused)
+    // or it cannot be read now. A new row is stored as read.
+    bool storedAsRead() const;
     void setValue(int field, const Value& value);
     // A value the user or an import enters: the field's entry rule first
     // (entryRules()), then as setValue. The program's own values, and rows
