@@ -133,6 +133,12 @@ private slots:
         QVERIFY(!s->refused());
         QCOMPARE(s->tablesPlace(),
                  QDir::toNativeSeparators(sampleDir_ + QStringLiteral("/Tables")));
+        // The choice of where the cook's own tables are is not the sample's.
+        for (const char* name : {"ServerConnectAction", "CopyToServerAction"}) {
+            QVERIFY(w.form->findChild<QAction*>(name)->isEnabled());
+            QVERIFY(!s->findChild<QAction*>(name)->isEnabled());
+        }
+        QVERIFY(s->findChild<QAction*>("CopyToFilesAction")->isEnabled());
 
         // What the sample's window opened is what the sample holds.
         const sample::Content& c = sample::content();

@@ -6,6 +6,7 @@
 #include "boxes/ErrorBox.h"
 #include "errors/DatabaseError.h"
 
+#include <QAction>
 #include <QFileInfo>
 
 TMainForm* TMainForm::openSampleKitchen() {
@@ -26,6 +27,12 @@ TMainForm* TMainForm::openSampleKitchen() {
         if (opened->refused()) // another copy of the program has it open: its box said so
             return nullptr;
         opened->sample_ = true;
+        // Where the program keeps the cook's own tables is chosen in the
+        // cook's window: the sample neither changes that choice nor moves
+        // onto a server.
+        for (const char* name : {"ServerConnectAction", "CopyToServerAction"})
+            if (auto* action = opened->findChild<QAction*>(QLatin1String(name)))
+                action->setEnabled(false);
         opened->setAttribute(Qt::WA_DeleteOnClose);
         opened->setWindowTitle(QStringLiteral("Рецепты — пример кухни"));
         opened->restoreRemembered();
