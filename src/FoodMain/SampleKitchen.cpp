@@ -4,7 +4,6 @@
 #include "sample/SampleKitchen.h"
 #include "FoodMain/FoodMain.h"
 #include "boxes/ErrorBox.h"
-#include "errors/DatabaseError.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -15,14 +14,8 @@ TMainForm* TMainForm::openSampleKitchen() {
         // Made when missing; a folder there is taken as it is (deleting it
         // gives a fresh sample the next time).
         const QString dir = sample::folder();
-        if (!QFileInfo(dir).isDir()) {
-            try {
-                sample::make(dir);
-            } catch (const DatabaseError& e) {
-                showErrorBox(e.message());
-                return nullptr;
-            }
-        }
+        if (!QFileInfo(dir).isDir() && !guarded([&] { sample::make(dir); }))
+            return nullptr; // the error box said why
         auto opened = std::make_unique<TMainForm>(dir);
         if (opened->refused()) // another copy of the program has it open: its box said so
             return nullptr;
