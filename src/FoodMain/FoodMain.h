@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QMainWindow>
+#include <QPointer>
 
 class QComboBox;
 class QMenu;
@@ -105,6 +106,11 @@ public:
     // window or when pending rows could not be stored.
     CostingCardWindow* openCostingCard();
     void openDishCard();
+    // Справка → Пример кухни...: the sample kitchen in a second window over
+    // a folder of its own (SampleKitchen.cpp), made when missing and brought
+    // to the front when open; it closes with this window. Null when it could
+    // not be made or opened (a box said why).
+    TMainForm* openSampleKitchen();
     // Файл → Реквизиты...: the organisation's details, read from their table
     // and stored there on OK (OrganisationDetails.cpp).
     void editRequisites();
@@ -254,6 +260,8 @@ private:
     QLabel* storeLabel_ = nullptr;
     DishMenuWindow* dishMenu_ = nullptr;
     CostingCardWindow* costingCard_ = nullptr;
+    QPointer<TMainForm> sampleKitchen_; // opened from this window
+    bool sample_ = false;               // this window shows the sample kitchen
     bool placeRestored_ = false;
     bool restartWanted_ = false;
     // What the report in the box was drawn up for.
