@@ -5,6 +5,7 @@
 #include "FoodMain/ErrorAdvice.h"
 #include "boxes/ErrorBox.h"
 #include "dbctrls/FieldText.h"
+#include "dbctrls/FillColumn.h"
 #include "dbctrls/SelectorGuard.h"
 #include "filedialogs/QtTranslations.h"
 #include "ui_FoodMain.h"
@@ -51,18 +52,18 @@ TMainForm::TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDi
     memoPalette.setColor(QPalette::Base, QColor(255, 255, 240));
     memoPalette.setColor(QPalette::Text, Qt::black);
     ui->Memo1->setPalette(memoPalette);
-    // The estimate group is as wide as the design asks, or wider where this
-    // font needs it to show a whole report line.
-    const int lineWidth = QFontMetrics(mono).horizontalAdvance(QString(41, u'0'));
-    ui->GroupBox1->setFixedWidth(std::max(285, lineWidth + 24));
     ui->UpDown1->setBuddy(ui->Edit1);
 
     // Restored size 746 x 480, centred; main() shows the window maximised.
-    resize(746, 480);
+    resize(restoredSize);
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+    placeSplitters(QFontMetrics(mono).horizontalAdvance(QString(41, u'0')));
 
     bindControls();
+    // The names take the width the other columns leave.
+    for (DBGrid* grid : {ui->DBGrid1, ui->DBGrid2, ui->DBGrid3})
+        new FillColumn(grid, 0);
     // A refused change of a row is told with the fields named as the
     // columns head them.
     conflicttext::Titles titles;

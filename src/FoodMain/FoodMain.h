@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 
 class QComboBox;
 class QMenu;
@@ -15,6 +16,7 @@ class QLabel;
 class QPagedPaintDevice;
 class DishMenuWindow;
 class CostingCardWindow;
+class SplitPlace;
 namespace doc {
 struct Document;
 }
@@ -40,6 +42,9 @@ public:
     TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDir,
               QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // The window's size when it is not maximised, at the first start.
+    static constexpr QSize restoredSize{746, 480};
 
     RecipeTables& tables() const { return *tables_; }
 
@@ -114,10 +119,10 @@ public:
     // Файл → Реквизиты...: the organisation's details, read from their table
     // and stored there on OK (OrganisationDetails.cpp).
     void editRequisites();
-    // The window's place, page, dish and persons as the last run over these
-    // tables left them, applied once the start is done and before the window
-    // shows (WindowState.cpp): a dish that is gone, or a number out of
-    // bounds, leaves what the start made.
+    // The window's place, its splitters, page, dish and persons as the last
+    // run over these tables left them, applied once the start is done and
+    // before the window shows (WindowState.cpp): a dish that is gone, or a
+    // number out of bounds, leaves what the start made.
     void restoreRemembered();
     // Whether the window took its size and place from the last run.
     bool placeRestored() const { return placeRestored_; }
@@ -128,6 +133,8 @@ protected:
 
 private:
     void bindControls();
+    // The splitters' defaults, from the width a report line takes (Splitters.cpp).
+    void placeSplitters(int reportLineWidth);
     // Kept for the next run when the window goes (WindowState.cpp).
     void remember();
     // The status bar's label: where the tables are.
@@ -262,6 +269,8 @@ private:
     CostingCardWindow* costingCard_ = nullptr;
     QPointer<TMainForm> sampleKitchen_; // opened from this window
     bool sample_ = false;               // this window shows the sample kitchen
+    SplitPlace* dishesPlace_ = nullptr;
+    SplitPlace* estimatePlace_ = nullptr;
     bool placeRestored_ = false;
     bool restartWanted_ = false;
     // What the report in the box was drawn up for.

@@ -1,6 +1,7 @@
-// What the window remembers between runs: its size and place, the page in
-// front, the current dish and the number of persons.
+// What the window remembers between runs: its size and place, where the page's
+// splitters stand, the page in front, the current dish and the number of persons.
 #include "FoodMain/FoodMain.h"
+#include "FoodMain/SplitPlace.h"
 #include "boxes/ErrorBox.h"
 #include "filedialogs/Settings.h"
 #include "kitchen/Definitions.h"
@@ -15,6 +16,8 @@ const QString geometryKey = QStringLiteral("geometry");
 const QString pageKey = QStringLiteral("page");
 const QString dishKey = QStringLiteral("dish");
 const QString personsKey = QStringLiteral("persons");
+const QString dishesSplitterKey = QStringLiteral("dishesSplitter");
+const QString estimateSplitterKey = QStringLiteral("estimateSplitter");
 
 // Each folder of tables has its own, and each server: the dish belongs to
 // those tables.
@@ -36,6 +39,10 @@ void TMainForm::restoreRemembered() {
     ProgramSettings settings;
     settings.beginGroup(onServer() ? serverGroup(tablesPlace()) : groupOf(TablesDir));
     placeRestored_ = restoreGeometry(settings.value(geometryKey).toByteArray());
+    // At another size of the window (a smaller screen) the splitters share
+    // out what there is; no group goes below its least size.
+    dishesPlace_->restore(settings.value(dishesSplitterKey).toStringList());
+    estimatePlace_->restore(settings.value(estimateSplitterKey).toStringList());
     bool ok = false;
     const int page = settings.value(pageKey).toInt(&ok);
     if (ok && page >= 0 && page < ui->PageControl1->count())
@@ -57,6 +64,15 @@ void TMainForm::remember() {
     ProgramSettings settings;
     settings.beginGroup(onServer() ? serverGroup(tablesPlace()) : groupOf(TablesDir));
     settings.setValue(geometryKey, saveGeometry());
+    // Where the default stands, nothing is kept: it comes back by itself.
+    auto keep = [&settings](const QString& key, const SplitPlace* place) {
+        if (const QStringList sizes = place->kept(); !sizes.isEmpty())
+            settings.setValue(key, sizes);
+        else
+            settings.remove(key);
+    };
+    keep(dishesSplitterKey, dishesPlace_);
+    keep(estimateSplitterKey, estimatePlace_);
     settings.setValue(pageKey, ui->PageControl1->currentIndex());
     settings.setValue(personsKey, ui->UpDown1->position());
     try {
