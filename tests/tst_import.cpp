@@ -294,8 +294,11 @@ private slots:
                                 << "не обычный файл";
         QTest::newRow("pipe") << "pipe"
                               << "не обычный файл";
+        // In bytes: one past the limit must not read as the limit rounded.
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
         QTest::newRow("too large") << "large"
-                                   << "слишком велик";
+                                   << QString("слишком велик для каталога продуктов: в нём %1 байт")
+                                          .arg(russian.toString(catalog::maxImportBytes + 1));
         QTest::newRow("missing") << "missing"
                                  << "нет";
     }

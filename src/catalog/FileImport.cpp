@@ -16,11 +16,16 @@ QString refusedBeforeReading(const QString& path) {
         return QStringLiteral("%1 — не обычный файл (папка, устройство или канал): такой не "
                               "импортируется")
             .arg(shown);
-    if (info.size() > maxImportBytes)
-        return QStringLiteral("Файл %1 слишком велик для каталога продуктов: %2, а импорт берёт "
-                              "файлы не больше %3")
-            .arg(shown, QLocale().formattedDataSize(info.size()),
-                 QLocale().formattedDataSize(maxImportBytes));
+    if (info.size() > maxImportBytes) {
+        // Bytes, not rounded units: a file one byte past the limit must not
+        // read as the limit itself.
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        return QStringLiteral("Файл %1 слишком велик для каталога продуктов: в нём %2 байт, а "
+                              "импорт берёт файлы не больше %3 МиБ (%4 байт)")
+            .arg(shown, russian.toString(info.size()),
+                 russian.toString(maxImportBytes / (1024 * 1024)),
+                 russian.toString(maxImportBytes));
+    }
     return {};
 }
 
