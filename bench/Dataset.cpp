@@ -2,7 +2,7 @@
 
 #include "FoodMain/FoodMain.h"
 #include "store/Connection.h"
-#include "store/SortKey.h"
+#include "text/SortKey.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "ServerLoad.h"
 
 #include "kitchen/Definitions.h"
-#include "store/CaseFold.h"
 #include "store/Connection.h"
 #include "store/FoldedKeys.h"
 #include "store/ServerEngine.h"
-#include "store/SortKey.h"
 #include "store/Table.h"
+#include "text/CaseFold.h"
+#include "text/SortKey.h"
 
 #include <QElapsedTimer>
 #include <QThread>

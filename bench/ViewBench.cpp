@@ -4,7 +4,7 @@
 #include "dbctrls/DBGrid.h"
 #include "dbctrls/DBLookupComboBox.h"
 #include "store/Connection.h"
-#include "store/SortKey.h"
+#include "text/SortKey.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -6,9 +6,9 @@
 #include "TestUtil.h"
 #include "errors/DatabaseError.h"
 #include "store/Connection.h"
-#include "store/Numbers.h"
 #include "store/ServerEngine.h"
 #include "store/Table.h"
+#include "text/Numbers.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "errors/DatabaseError.h"
 #include "store/FieldValue.h"
-#include "store/Numbers.h"
+#include "text/Numbers.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "store/PgRowStore.h"
 
-#include "store/CaseFold.h"
 #include "store/Connection.h"
 #include "store/PgSchema.h"
 #include "store/PgSession.h"
-#include "store/SortKey.h"
+#include "text/CaseFold.h"
+#include "text/SortKey.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "store/SqliteRowStore.h"
 
 #include "errors/DatabaseError.h"
-#include "store/SortKey.h"
+#include "text/SortKey.h"
 
 #include <algorithm>
 #include <limits>
