@@ -155,6 +155,7 @@ QStringList report(const std::vector<std::vector<Row>>& dishes, const Products& 
 measure::Stats openMenu(const QString& tablesDir, int reps) {
     std::unique_ptr<DishMenuWindow> window;
     Table menuTbl(QStringLiteral("MenuTbl"));
+    menuTbl.setEngine(fileEngine());
     return measure::timeMs(
         reps,
         [&](int) {

@@ -45,7 +45,9 @@ inline QString& windowDatabase() {
 // in `engine`, which must outlive the table).
 inline void placeTable(Table& t, const QString& path, std::unique_ptr<TableEngine>& engine) {
     t.setTablePath(path);
-    if (!windowDatabase().isEmpty()) {
+    if (windowDatabase().isEmpty()) {
+        t.setEngine(fileEngine());
+    } else {
         engine = connectServer(windowDatabase());
         t.setEngine(*engine);
     }

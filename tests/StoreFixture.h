@@ -45,8 +45,7 @@ protected:
     // A table of this test's store (the folder's files, or the server's database).
     void place(Table& t, const QString& name) {
         t.setTablePath(dir_->filePath(name));
-        if (engine_)
-            t.setEngine(*engine_);
+        t.setEngine(engine_ ? *engine_ : fileEngine());
     }
 
     // A keyed table "T": Name (16, required, primary key), Cat (10), N (integer).

@@ -50,6 +50,8 @@ struct OtherTable {
         if (onServer()) {
             engine = connectServer(windowDatabase());
             table.setEngine(*engine);
+        } else {
+            table.setEngine(fileEngine());
         }
         costing::defineRequisitesTable(table, tablesDir);
     }

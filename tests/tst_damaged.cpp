@@ -416,6 +416,7 @@ private slots:
         QCOMPARE(column(again.DishesTbl, "Name"), QStringList({"Блины", "Щи"}));
         QCOMPARE(allIngredients(again.tablesDir()), QStringList({"Блины/Мука", "Щи/Соль"}));
         Table whole("Check");
+        whole.setEngine(fileEngine());
         whole.setTablePath(again.tablesDir() + "/" + table);
         whole.open();
         QCOMPARE(column(whole, "Note"), QStringList({"из другой программы", QString()}));

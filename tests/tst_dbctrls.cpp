@@ -22,6 +22,7 @@ using namespace gui;
 namespace {
 
 void makeProducts(Table& t, const QString& dir, const QString& name) {
+    t.setEngine(fileEngine());
     t.setTablePath(dir + "/" + name);
     t.fieldDefs() = {{"Name", FieldType::String, 16, true},
                      {"Unit", FieldType::String, 2, true},

@@ -68,6 +68,7 @@ class TestIntegrity : public QObject {
     // A keyed table: Name (16, required, key), N (integer).
     std::unique_ptr<Table> things(const QString& component = "T") {
         auto t = std::make_unique<Table>(component);
+        t->setEngine(fileEngine());
         t->setTablePath(dir_->filePath("Things"));
         t->fieldDefs() = {{"Name", FieldType::String, 16, true},
                           {"N", FieldType::Integer, 0, false},
@@ -82,6 +83,7 @@ class TestIntegrity : public QObject {
     // An unkeyed table in insertion order: Dish, Product.
     std::unique_ptr<Table> lines(Table* host = nullptr) {
         auto t = std::make_unique<Table>("L");
+        t->setEngine(fileEngine());
         t->setTablePath(dir_->filePath("Lines"));
         t->fieldDefs() = {{"Dish", FieldType::String, 32, true},
                           {"Product", FieldType::String, 16, true}};
@@ -271,6 +273,7 @@ private slots:
         auto storedHost = things("Check");
         QCOMPARE(names(*storedHost), dishes);
         Table storedGuest("CheckLines");
+        storedGuest.setEngine(fileEngine());
         storedGuest.setTablePath(dir_->filePath("Lines"));
         storedGuest.open();
         QCOMPARE(names(storedGuest, "Dish"), rows);

@@ -42,6 +42,7 @@ class TestKitchen : public QObject {
 
     void make(Table& t, const QString& path, std::vector<FieldDef> fields,
               std::vector<IndexDef> indexes) {
+        t.setEngine(fileEngine());
         t.setTablePath(dir_.filePath(path));
         t.fieldDefs() = std::move(fields);
         t.indexDefs() = std::move(indexes);

@@ -15,6 +15,7 @@ namespace {
 
 QStringList storedProducts(const QString& tablesDir) {
     Table t("Check");
+    t.setEngine(fileEngine());
     t.setTablePath(tablesDir + "/Products");
     t.open();
     QStringList out;

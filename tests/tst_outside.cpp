@@ -10,6 +10,7 @@ namespace {
 // The other workstation: the same table file, opened once more.
 std::unique_ptr<Table> openThere(const QString& path) {
     auto t = std::make_unique<Table>("There");
+    t->setEngine(fileEngine());
     t->setTablePath(path);
     t->open();
     return t;

@@ -122,6 +122,7 @@ private slots:
         w->form.reset();
         {
             Table dishes("Check");
+            dishes.setEngine(fileEngine());
             dishes.setTablePath(tables + "/Dishes");
             dishes.open();
             QVERIFY(dishes.locate("Name", QString("Каша"), false));

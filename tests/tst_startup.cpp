@@ -189,6 +189,7 @@ private slots:
         const QString tables = dir.filePath("Tables");
         {
             Table menu("MenuTbl");
+            menu.setEngine(fileEngine());
             menu::prepareTable(menu, tables);
             addRow(menu, {{"Dish", QString("Блины")}, {"Persons", std::int32_t(4)}});
         }

@@ -335,6 +335,8 @@ private slots:
         if (database_) {
             otherEngine = connectServer(database_->conninfo());
             other.setEngine(*otherEngine);
+        } else {
+            other.setEngine(fileEngine());
         }
         other.open();
         QVERIFY(other.locate("Name", QString("A"), false));
