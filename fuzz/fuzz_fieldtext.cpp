@@ -9,7 +9,8 @@
 //   user's decimal symbol, a full stop or a comma, and an optional exponent,
 //   and reads it as C's strtod does;
 //   anything else, or a number too large for a double, is refused;
-// - money shows exactly two decimals and no thousands separator.
+// - money shows two to four decimals (the ticks it is counted in) and no
+//   thousands separator, and reads back as the amount to the tick.
 #include "dbctrls/FieldText.h"
 #include "errors/DatabaseError.h"
 #include "store/Value.h"
@@ -112,12 +113,12 @@ void checkNumber(const QString& text, const QString& t, FieldType type, QChar de
     if (type == FieldType::Currency && std::fabs(d) < 1e15) {
         const QString shown = fieldtext::display(*v, type, decimal);
         check(matches(QStringLiteral("-?[0-9]+") + QRegularExpression::escape(decimal) +
-                          QStringLiteral("[0-9]{2}"),
+                          QStringLiteral("[0-9]{2,4}"),
                       shown),
-              "money shows two decimals and no thousands separator", text);
+              "money shows two to four decimals and no thousands separator", text);
         const std::optional<Value> back = parsed(shown, type, decimal);
-        check(back && std::fabs(back->asDouble() - d) <= 0.005 + std::fabs(d) * 1e-15,
-              "shown money is the amount to the kopeck", text);
+        check(back && std::fabs(back->asDouble() - d) <= 0.00005 + std::fabs(d) * 1e-15,
+              "shown money is the amount to the tick", text);
     }
     // The edit text keeps 15 significant digits.
     const std::optional<Value> back = parsed(fieldtext::editText(*v, type, decimal), type, decimal);

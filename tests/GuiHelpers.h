@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -87,6 +88,9 @@ private:
         }
         if (!box || box == last_)
             return;
+        // No question, box or dialog ever runs inside a transaction.
+        if (Table::transactionOpen())
+            qFatal("a box came up inside a transaction: %s", qPrintable(box->text()));
         last_ = box;
         titles << box->windowTitle();
         texts << box->text();
@@ -299,19 +303,29 @@ struct Window {
     QString memo() const { return get<QPlainTextEdit>("Memo1")->toPlainText(); }
 };
 
-// Opens «Файл» on the window's menu bar and clicks the item, with the mouse.
-inline void clickFileMenuItem(TMainForm& form, const char* name) {
+// Opens the menu `menuName` of the window's menu bar and clicks its item
+// `name`, with the mouse.
+inline void clickMenuItem(TMainForm& form, const char* menuName, const char* name) {
     QMenuBar* bar = form.menuBar();
-    QMenu* file = form.findChild<QMenu*>(QStringLiteral("FileMenu"));
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
-    QTRY_VERIFY(file->isVisible());
-    QAction* action = form.findChild<QAction*>(name);
+    QMenu* menu = form.findChild<QMenu*>(menuName);
+    if (!menu)
+        qFatal("no menu %s", menuName);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QTRY_VERIFY(menu->isVisible());
+    QAction* action = menu->findChild<QAction*>(name);
+    if (!action)
+        action = form.findChild<QAction*>(name);
     if (!action)
         qFatal("no action %s", name);
-    const QPoint at = file->actionGeometry(action).center();
-    QTest::mouseMove(file, at);
-    QTest::mouseClick(file, Qt::LeftButton, {}, at);
-    QTRY_VERIFY(!file->isVisible());
+    const QPoint at = menu->actionGeometry(action).center();
+    QTest::mouseMove(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!menu->isVisible());
+}
+
+// Opens «Файл» on the window's menu bar and clicks the item, with the mouse.
+inline void clickFileMenuItem(TMainForm& form, const char* name) {
+    clickMenuItem(form, "FileMenu", name);
 }
 
 inline void clickFileMenuItem(Window& w, const char* name) {
@@ -353,6 +367,9 @@ public:
             auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
             if (!dialog || seen)
                 return;
+            if (Table::transactionOpen() && !qobject_cast<QProgressDialog*>(dialog))
+                qFatal("a dialog came up inside a transaction: %s",
+                       qPrintable(dialog->windowTitle()));
             seen = true;
             timer_.stop();
             act_(dialog);

@@ -216,9 +216,10 @@ bool landscapeA4(const QString& path) {
 
 // Блины for 12 portions (the dish tst_costing checks by hand), drawn up by
 // the card's own arithmetic: norms that never end in thousandths.
-costing::Card pancakeCard() {
+// Мука at `flour` ticks (52,40 unless told).
+costing::Card pancakeCard(costing::Ticks flour = 524000) {
     const QList<costing::Item> items{
-        {QStringLiteral("Мука"), QStringLiteral("кг"), 0.5, 524000},
+        {QStringLiteral("Мука"), QStringLiteral("кг"), 0.5, flour},
         {QStringLiteral("Молоко"), QStringLiteral("л"), 1, 899000},
         {QStringLiteral("Масло"), QStringLiteral("кг"), 0.05, 8999000},
         {QStringLiteral("Сахар"), QStringLiteral("кг"), 0.1, 910000},
@@ -248,14 +249,14 @@ qint64 figureOf(QString text, QChar decimal, int places) {
     return w * scale + f;
 }
 
-// Whether the shown norm x the shown price, to the kopeck halves up, is the
-// shown sum; what does not check is said in *why.
+// Whether the shown norm x the shown price (to four decimals), to the kopeck
+// halves up, is the shown sum; what does not check is said in *why.
 bool checks(const QString& norm, const QString& price, const QString& sum, QChar decimal,
             QString* why) {
     const qint64 n = figureOf(norm, decimal, 3);
-    const qint64 p = figureOf(price, decimal, 2);
+    const qint64 p = figureOf(price, decimal, 4);
     const qint64 s = figureOf(sum, decimal, 2);
-    if (n < 0 || p < 0 || s < 0 || (n * p * 2 + 1000) / 2000 != s) {
+    if (n < 0 || p < 0 || s < 0 || (n * p * 2 + 100000) / 200000 != s) {
         *why = QStringLiteral("%1 x %2 != %3").arg(norm, price, sum);
         return false;
     }
@@ -329,18 +330,33 @@ private slots:
 
     // What the card shows checks by hand: on every line the norm shown x
     // the price shown is the sum shown, and the sums add up to the set.
+    // A price of more than two decimals is shown as counted (52,405), so the
+    // line still checks.
     void checksOnPaper_data() {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QChar>("decimal");
-        QTest::newRow("csv, comma") << "csv" << QChar(u',');
-        QTest::newRow("csv, point") << "csv" << QChar(u'.');
-        QTest::newRow("pdf, comma") << "pdf" << QChar(u',');
-        QTest::newRow("pdf, point") << "pdf" << QChar(u'.');
+        QTest::addColumn<qint64>("flour");
+        QTest::addColumn<QStringList>("flourLine");
+        QTest::addColumn<QString>("set");
+        const QStringList plain{"4,167", "52,40", "218,35"};
+        const QStringList finer{"4,167", "52,405", "218,37"};
+        for (const char* form : {"csv", "pdf"})
+            for (QChar decimal : {QChar(u','), QChar(u'.')}) {
+                const QString name =
+                    QString("%1, %2").arg(form, decimal == u',' ? "comma" : "point");
+                QTest::newRow(qPrintable(name))
+                    << QString(form) << decimal << qint64(524000) << plain << "2971,29";
+                QTest::newRow(qPrintable(name + ", price of three decimals"))
+                    << QString(form) << decimal << qint64(524050) << finer << "2971,31";
+            }
     }
     void checksOnPaper() {
         QFETCH(QString, form);
         QFETCH(QChar, decimal);
-        const costing::Card card = pancakeCard();
+        QFETCH(qint64, flour);
+        QFETCH(QStringList, flourLine);
+        QFETCH(QString, set);
+        const costing::Card card = pancakeCard(flour);
         // Each line's figures as text: norm, price, sum.
         QList<QStringList> figures;
         QString setCost;
@@ -390,10 +406,8 @@ private slots:
                              .size() == 1,
                  qPrintable(text));
         // and they are the figures worked out by hand
-        QCOMPARE(figures.first(),
-                 (QStringList{QString("4") + decimal + "167", QString("52") + decimal + "40",
-                              QString("218") + decimal + "35"}));
-        QCOMPARE(setCost, QString("2971") + decimal + "29");
+        QCOMPARE(figures.first().join(u'|'), flourLine.join(u'|').replace(u',', decimal));
+        QCOMPARE(setCost, QString(set).replace(u',', decimal));
     }
 
     void printedCard_data() {

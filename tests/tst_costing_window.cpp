@@ -414,6 +414,29 @@ private slots:
         });
     }
 
+    // Only what the card shows is approved: the markup changed elsewhere
+    // while the card was open is refused at «Утвердить» with the reason,
+    // nothing stored, and the card then shows the new figures, which a
+    // second press approves.
+    void approvesOnlyWhatItShows() {
+        CostingCardWindow* card = open();
+        QVERIFY(card);
+        QCOMPARE(card->card().calculations.last().markupPercent, 0.0);
+        OtherTable other(f().tablesDir());
+        other.store().store(detailsOf("Столовая № 5", 20), other.store().read());
+        {
+            BoxAnswerer box("OK");
+            QTest::mouseClick(approveButton(card), Qt::LeftButton);
+            QTRY_COMPARE(box.count(), 1);
+            QVERIFY2(box.texts.first().startsWith("Калькуляция не утверждена: её цифры изменились"),
+                     qPrintable(box.texts.first()));
+        }
+        QVERIFY(stored(f().tables().CalculationsTbl).isEmpty());
+        QCOMPARE(card->card().calculations.last().markupPercent, 20.0);
+        QTest::mouseClick(approveButton(card), Qt::LeftButton);
+        QCOMPARE(approvedMarkups(), QStringList{"20"});
+    }
+
     // A store the table refuses is said in the error box; the dialog stays
     // open with everything typed, and the table keeps what it had.
     void refusedStoreLosesNothing() {

@@ -144,6 +144,29 @@ private slots:
         QCOMPARE(lookup->model()->index(0, 0).data().toString(), QString("Вода"));
     }
 
+    // A price shows as the estimate counts it, so that what is on screen is
+    // what is summed: two to four decimals.
+    void moneyShownAsCounted_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("kopecks") << 52.4 << "52.40";
+        QTest::newRow("three decimals") << 52.405 << "52.405";
+        QTest::newRow("four decimals") << 0.0125 << "0.0125";
+        QTest::newRow("whole") << 40.0 << "40.00";
+    }
+    void moneyShownAsCounted() {
+        QFETCH(double, price);
+        QFETCH(QString, shown);
+        DBGrid* grid = newGrid(productColumns);
+        grid->setDataSource(srcA);
+        a->first();
+        a->edit();
+        a->fieldByName("Price").setValue(price);
+        a->post();
+        const QChar decimal = grid->gridModel()->decimal();
+        QCOMPARE(cell(grid, a->currentRow(), 2), QString(shown).replace(u'.', decimal));
+    }
+
     // A control bound anew follows the new source alone, and leaves no model
     // or selection model of the old binding behind.
     void rebindingLeavesNothingBehind() {

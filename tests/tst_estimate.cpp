@@ -92,6 +92,26 @@ private slots:
         QCOMPARE(formatMoney(ticks, 0, '.'), printed);
     }
 
+    // A price of one unit is shown as it is counted: two to four decimals.
+    void price_data() {
+        QTest::addColumn<qint64>("ticks");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("kopecks") << qint64(524000) << "52.40";
+        QTest::newRow("whole roubles") << qint64(400000) << "40.00";
+        QTest::newRow("three decimals") << qint64(524050) << "52.405";
+        QTest::newRow("four decimals") << qint64(125) << "0.0125";
+        QTest::newRow("a tick") << qint64(1) << "0.0001";
+        QTest::newRow("zero") << qint64(0) << "0.00";
+        QTest::newRow("negative") << qint64(-524050) << "-52.405";
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "922337203685477.5807";
+    }
+    void price() {
+        QFETCH(qint64, ticks);
+        QFETCH(QString, printed);
+        QCOMPARE(formatPrice(ticks, '.'), printed);
+        QCOMPARE(formatPrice(ticks, ','), QString(printed).replace('.', ','));
+    }
+
     void quantity_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("printed");

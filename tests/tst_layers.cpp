@@ -4,9 +4,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -51,15 +53,17 @@ bool engineHeader(const QString& include) {
 }
 
 // What a file includes, followed through the program's own headers (named by
-// their folder under src/, the one include directory).
-QStringList reachedEngineHeaders(const QHash<QString, SourceFile>& files, const QString& start) {
+// their folder under src/, the one include directory): each chain that ends
+// in a header `wanted` picks out.
+QStringList reachedHeaders(const QHash<QString, SourceFile>& files, const QString& start,
+                           const std::function<bool(const QString&)>& wanted) {
     QStringList found;
     QSet<QString> seen{start};
     QList<QStringList> todo{{start}};
     while (!todo.isEmpty()) {
         const QStringList chain = todo.takeFirst();
         for (const QString& inc : files.value(chain.last()).includes) {
-            if (engineHeader(inc)) {
+            if (wanted(inc)) {
                 found << (chain + QStringList{inc}).join(QStringLiteral(" -> "));
                 continue;
             }
@@ -71,6 +75,10 @@ QStringList reachedEngineHeaders(const QHash<QString, SourceFile>& files, const 
         }
     }
     return found;
+}
+
+QStringList reachedEngineHeaders(const QHash<QString, SourceFile>& files, const QString& start) {
+    return reachedHeaders(files, start, engineHeader);
 }
 
 } // namespace
@@ -137,6 +145,41 @@ private slots:
             for (const QString& inc : f.includes)
                 if (headerNames.contains(inc.section(u'/', -1)) && !files.contains(inc))
                     offending << QStringLiteral("%1: %2").arg(f.path, inc);
+        offending.sort();
+        QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u'\n')));
+    }
+
+    // The folders below the windows hold no widget: none of their files
+    // reaches a header of Qt's widgets, through the program's headers or by
+    // itself, and their libraries do not link Qt's widgets.
+    void noWidgetsBelowTheWindows_data() {
+        QTest::addColumn<QString>("folder");
+        for (const char* folder :
+             {"errors", "store", "estimate", "kitchen", "catalog", "transfer", "sample"})
+            QTest::newRow(folder) << QString::fromLatin1(folder);
+    }
+    void noWidgetsBelowTheWindows() {
+        QFETCH(QString, folder);
+        const QDir widgets(QLibraryInfo::path(QLibraryInfo::HeadersPath) +
+                           QStringLiteral("/QtWidgets"));
+        QVERIFY2(widgets.exists(QStringLiteral("QWidget")), qPrintable(widgets.path()));
+        const auto files = readSources();
+        const auto widgetHeader = [&](const QString& include) {
+            return !files.contains(include) &&
+                   (include.startsWith(QStringLiteral("QtWidgets/")) || widgets.exists(include));
+        };
+        QStringList offending;
+        int checked = 0;
+        for (const SourceFile& f : files) {
+            if (f.path.section(u'/', 0, 0) != folder)
+                continue;
+            ++checked;
+            offending << reachedHeaders(files, f.path, widgetHeader);
+        }
+        QVERIFY2(checked > 0, qPrintable(folder));
+        QFile cmake(srcDir + u'/' + folder + QStringLiteral("/CMakeLists.txt"));
+        if (cmake.open(QIODevice::ReadOnly) && cmake.readAll().contains("Widgets"))
+            offending << folder + QStringLiteral("/CMakeLists.txt: Qt6::Widgets");
         offending.sort();
         QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u'\n')));
     }

@@ -414,7 +414,7 @@ private slots:
         servertest::run(admin.get(), "DROP ROLE reader_" + db_->name());
     }
 
-    // A role given what the README grants a workstation: it changes rows
+    // A role given what docs/server.md grants a workstation: it changes rows
     // (ids from the tables' own sequences) and makes no table.
     void rowChangingRole() {
         const auto owner = connectServer(db_->conninfo());

@@ -180,6 +180,12 @@ private slots:
         QCOMPARE(box.texts.first(), QString("Field 'Product' must have a value."));
         QCOMPARE(currentDish(), QString("Картофельное пюре"));
         QCOMPARE(dishes()->currentIndex().row(), 0);
+        // Nothing marks the dish clicked: the one current is the one selected.
+        QApplication::processEvents();
+        const QModelIndexList selected = dishes()->selectionModel()->selectedIndexes();
+        QVERIFY(!selected.isEmpty());
+        for (const QModelIndex& index : selected)
+            QCOMPARE(index.row(), 0);
         QCOMPARE(f().RecipesTbl.state(), Table::State::Insert);
         QCOMPARE(f().RecipesTbl.filterValue(), QString("Картофельное пюре"));
 
@@ -304,6 +310,15 @@ private slots:
 
         clickCell(dishes(), 0, 1);
         typeText("2");
+        if (window == "card") {
+            // The portions stored first change the card's figures: what was
+            // shown is not approved; the card shows the new ones.
+            BoxAnswerer box("OK");
+            QVERIFY(!out());
+            QTRY_COMPARE(box.count(), 1);
+            QVERIFY2(box.texts.first().contains("цифры изменились"), qPrintable(box.texts.first()));
+            QCOMPARE(f().DishesTbl.state(), Table::State::Browse);
+        }
         QVERIFY(out());
         QCOMPARE(f().DishesTbl.state(), Table::State::Browse);
         QCOMPARE(f().DishesTbl.storedValue(f().DishesTbl.fieldIndex("Portions")).asInt(), 2);

@@ -3,12 +3,14 @@
 // stores the other shows by itself, its current rows and a typed cell kept.
 #include "GuiHelpers.h"
 #include "ServerFixture.h"
+#include "TestUtil.h"
 #include "costing/CostingCardWindow.h"
 #include "dbctrls/DBNavigator.h"
 #include "dishmenu/DishMenuWindow.h"
 #include "store/ServerEngine.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -189,6 +191,60 @@ private slots:
         QCOMPARE(t.fieldByName("Name").asString(), QString("Мука"));
         QCOMPARE(t.fieldByName("Price").asDouble(), 35.0);
         QCOMPARE(cell(two->grid("DBGrid1"), two->productRow("Мука"), 2).toDouble(), 35.0);
+    }
+
+    // The question whether a renamed product's recipes follow it is asked
+    // before anything is written: while it is open on one workstation, the
+    // other changes the same product at once (nothing holds its row). The
+    // rename then meets that change and is refused aloud, nothing renamed;
+    // typed again, it is stored with the rows that follow it.
+    void renameQuestionHoldsNothing() {
+        one->page(0);
+        one->activate();
+        clickCell(one->grid("DBGrid1"), one->productRow("Мука"), 0);
+        typeText("Мука в/с");
+        key(Qt::Key_Return);
+        QString otherSaid = "not asked";
+        WhenModal<QMessageBox> question([&](QMessageBox* box) {
+            QCOMPARE(box->objectName(), QString("ProductRenameQuestion"));
+            Table& t = two->form->ProductsTbl;
+            otherSaid = errorOf([&] {
+                QVERIFY(t.locate("Name", "Мука", false));
+                t.edit();
+                t.fieldByName("Price").setValue(33.0);
+                t.post();
+            });
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == "Да")
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        {
+            BoxAnswerer refused("OK");
+            one->post("DBNavigator3");
+            QTRY_VERIFY(question.seen);
+            QCOMPARE(otherSaid, QString());
+            QCOMPARE(storedPrice(database->conninfo(), "Мука"), 33.0);
+            QTRY_COMPARE(refused.count(), 1);
+            QVERIFY2(refused.texts.first().contains("Строку изменили"),
+                     qPrintable(refused.texts.first()));
+            QCOMPARE(storedIngredients(database->conninfo()), QStringList({"Блины/Мука/0.5"}));
+        }
+
+        // Typed again over what is stored now, the rename goes through.
+        one->activate();
+        clickCell(one->grid("DBGrid1"), one->productRow("Мука"), 0);
+        typeText("Мука в/с");
+        key(Qt::Key_Return);
+        WhenModal<QMessageBox> again([&](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == "Да")
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        one->post("DBNavigator3");
+        QTRY_VERIFY(again.seen);
+        QCOMPARE(one->form->ProductsTbl.state(), Table::State::Browse);
+        QCOMPARE(storedIngredients(database->conninfo()), QStringList({"Блины/Мука в/с/0.5"}));
+        QCOMPARE(storedPrice(database->conninfo(), "Мука в/с"), 33.0);
     }
 
     // A product added and a dish renamed on one show on the other without a

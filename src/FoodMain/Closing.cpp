@@ -76,6 +76,12 @@ bool TMainForm::takeTypedTexts() {
 // it names, "Вернуться" leaves them pending. Text typed into a cell is taken
 // first; a text its field refuses stops the close, kept in its cell.
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The sample kitchen opened from this window goes first, asking about
+    // its own pending rows.
+    if (sampleKitchen_ && !sampleKitchen_->close()) {
+        event->ignore();
+        return;
+    }
     if (!takeTypedTexts()) {
         event->ignore();
         return;

@@ -100,6 +100,7 @@ QString TMainForm::tablesPlace() const {
 }
 
 TMainForm::~TMainForm() {
+    delete sampleKitchen_.data(); // the sample kitchen goes with the window it was opened from
     remember();
     // The controls go first; then the handlers let go of the tables, before
     // anything else of the window is taken down. The owner of the tables

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QMainWindow>
+#include <QPointer>
 
 class QComboBox;
 class QMenu;
@@ -105,6 +106,11 @@ public:
     // window or when pending rows could not be stored.
     CostingCardWindow* openCostingCard();
     void openDishCard();
+    // Справка → Пример кухни...: the sample kitchen in a second window over
+    // a folder of its own (SampleKitchen.cpp), made when missing and brought
+    // to the front when open; it closes with this window. Null when it could
+    // not be made or opened (a box said why).
+    TMainForm* openSampleKitchen();
     // Файл → Реквизиты...: the organisation's details, read from their table
     // and stored there on OK (OrganisationDetails.cpp).
     void editRequisites();
@@ -219,6 +225,7 @@ private:
     QString productDeleteNote();
     bool askRenameInRecipes(const QString& oldName, const QString& newName,
                             const QStringList& dishes);
+    void askBeforeProductRename(Table& dataSet);
     void ProductsTblAfterPost(Table& dataSet);
 
     // The estimate.
@@ -241,12 +248,20 @@ private:
     std::optional<RowId> oldDishId_; // the row OldDishName was read from
     bool oldNameUnread_ = false;     // ... which could not be read then
     QString OldProductName;          // the current product's name as stored
-    QString refusal_;                // why the tables were not opened, when another copy holds them
+    // What the cook answered before the product's post: its rows follow the new name?
+    struct RenameAnswer {
+        QString oldName, newName;
+        bool follow = false;
+    };
+    std::optional<RenameAnswer> renameInRecipes_;
+    QString refusal_; // why the tables were not opened, when another copy holds them
     QChar decimal_ = u'.';
     QLabel* perPortion_ = nullptr;
     QLabel* storeLabel_ = nullptr;
     DishMenuWindow* dishMenu_ = nullptr;
     CostingCardWindow* costingCard_ = nullptr;
+    QPointer<TMainForm> sampleKitchen_; // opened from this window
+    bool sample_ = false;               // this window shows the sample kitchen
     bool placeRestored_ = false;
     bool restartWanted_ = false;
     // What the report in the box was drawn up for.

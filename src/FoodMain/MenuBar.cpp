@@ -102,6 +102,9 @@ void TMainForm::buildMenuBar() {
 
     QMenu* help = bar->addMenu(QStringLiteral("Спр&авка"));
     help->setObjectName(QStringLiteral("HelpMenu"));
+    add(help, QStringLiteral("SampleKitchenAction"), QStringLiteral("&Пример кухни..."),
+        QKeySequence(), [this] { openSampleKitchen(); });
+    help->addSeparator();
     add(help, QStringLiteral("AboutAction"), QStringLiteral("&О программе..."),
         QKeySequence(Qt::Key_F1),
         [this] { QMessageBox::about(this, QStringLiteral("О программе"), aboutText()); });

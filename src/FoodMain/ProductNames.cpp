@@ -1,7 +1,8 @@
 // A product's name where recipes use it: the ingredient rows name their
 // product by value. Deleting such a product says which dishes use it;
-// renaming one asks whether their rows follow it, in the product's own
-// transaction (the three tables share one).
+// renaming one asks whether their rows follow it, before anything is
+// written, and the rows follow in the product's own transaction (the three
+// tables share one).
 #include "FoodMain/FoodMain.h"
 #include "errors/DatabaseError.h"
 #include "kitchen/Definitions.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 namespace {
 using kitchen::product::Name;
@@ -40,6 +42,8 @@ void TMainForm::watchProductNames() {
         if (ProductsTbl.state() == Table::State::Browse)
             recordName();
     });
+    listeners_.push_back(
+        ProductsTbl.BeforeStore.listen([this](Table& t) { askBeforeProductRename(t); }));
     listeners_.push_back(
         ProductsTbl.AfterPost.listen([this](Table& t) { ProductsTblAfterPost(t); }));
     ProductsSrc->setDeleteNote([this] { return productDeleteNote(); });
@@ -109,21 +113,42 @@ bool TMainForm::askRenameInRecipes(const QString& oldName, const QString& newNam
     return box.clickedButton() == yes;
 }
 
-// After a product is stored: a new name may take its ingredient rows along,
-// in the product's transaction: the product and its rows are stored, or, when
-// that fails, neither, and the new name stays pending in the product's row.
+// Before a product is stored, outside its transaction (no row is held while
+// the cook reads the question): a new name that recipes use under the old
+// one asks whether their rows follow it. Rows that another product still
+// takes (one stored in another letter case) are not left without one, and
+// another letter case finds the same rows anyway.
+void TMainForm::askBeforeProductRename(Table&) {
+    renameInRecipes_.reset();
+    if (ProductsTbl.state() != Table::State::Edit)
+        return;
+    const QString oldName = OldProductName;
+    const Value typed = ProductsTbl.value(ProductsTbl.fieldIndex(Name));
+    const QString newName = typed.isNull() ? QString() : typed.asString().trimmed();
+    // A name another product has already is refused by the post: nothing to ask.
+    if (oldName.isEmpty() || newName.isEmpty() || kitchen::sameProduct(oldName, newName) ||
+        ProductsTbl.caseTwin(Name, oldName, Value(oldName)) ||
+        ProductsTbl.caseTwin(Name, newName, Value(oldName)))
+        return;
+    const QStringList dishes = dishesUsing(oldName);
+    // A row another workstation changed since it was read is refused by the
+    // post's guard, which says what was lost: no question before that.
+    if (!dishes.isEmpty() && ProductsTbl.storedAsRead())
+        renameInRecipes_ =
+            RenameAnswer{oldName, newName, askRenameInRecipes(oldName, newName, dishes)};
+}
+
+// After a product is stored: a new name takes its ingredient rows along when
+// the cook said so before, in the product's transaction: the product and its
+// rows are stored, or, when that fails, neither, and the new name stays
+// pending in the product's row.
 void TMainForm::ProductsTblAfterPost(Table&) {
     const QString newName = ProductsTbl.postedValue(Name).asString();
-    const QString oldName = OldProductName;
-    // Another letter case finds the same rows; and rows that another product
-    // still takes (one stored in another letter case) are not left without one.
-    if (!oldName.isEmpty() && !kitchen::sameProduct(oldName, newName) &&
-        kitchen::findProduct(ProductsTbl, Value(oldName)) < 0) {
-        const QStringList dishes = dishesUsing(oldName);
-        if (!dishes.isEmpty() && askRenameInRecipes(oldName, newName, dishes)) {
-            RecipesTbl.updateWhere(Product, oldName, Product, Value(newName));
-            RecipesTbl.cancel();
-        }
+    const std::optional<RenameAnswer> answer = std::exchange(renameInRecipes_, std::nullopt);
+    if (answer && answer->follow && answer->oldName == OldProductName &&
+        answer->newName == newName) {
+        RecipesTbl.updateWhere(Product, answer->oldName, Product, Value(newName));
+        RecipesTbl.cancel();
     }
     OldProductName = ProductsTbl.postedRowIsCurrent() ? newName : QString();
 }

@@ -40,7 +40,7 @@ QByteArray toCsv(const costing::Card& card, const costing::Requisites& r, QChar 
         for (const costing::Calculation& c : card.calculations) {
             if (l < c.entries.size() && c.entries[l])
                 cells << normText(c.entries[l]->norm, decimal)
-                      << moneyText(c.entries[l]->price, decimal)
+                      << priceText(c.entries[l]->price, decimal)
                       << moneyText(c.entries[l]->sum, decimal);
             else
                 cells << QString() << QString() << QString();

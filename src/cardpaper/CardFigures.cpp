@@ -50,6 +50,10 @@ QString moneyText(costing::Ticks ticks, QChar decimal) {
     return doc::money(ticks, decimal);
 }
 
+QString priceText(costing::Ticks ticks, QChar decimal) {
+    return doc::price(ticks, decimal);
+}
+
 QString calculationHeading(const costing::Calculation& calculation) {
     if (calculation.number == 0)
         return QStringLiteral("Калькуляция текущая, не утверждена");

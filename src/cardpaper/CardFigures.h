@@ -24,6 +24,8 @@ QString normText(double norm, QChar decimal);
 QString percentText(double percent, QChar decimal);
 // Money to the kopeck.
 QString moneyText(costing::Ticks ticks, QChar decimal);
+// A price of one unit as it is counted: two to four decimals.
+QString priceText(costing::Ticks ticks, QChar decimal);
 // «Калькуляция N 2 от 05.03.2026», or «Калькуляция текущая, не утверждена».
 QString calculationHeading(const costing::Calculation& calculation);
 

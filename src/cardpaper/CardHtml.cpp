@@ -124,7 +124,7 @@ QString table(const costing::Card& card, const QList<int>& sheet, QChar decimal,
             const auto& entries = card.calculations[c].entries;
             if (line < entries.size() && entries[line]) {
                 const costing::Entry& e = *entries[line];
-                t += right.arg(normText(e.norm, decimal)) + right.arg(moneyText(e.price, decimal)) +
+                t += right.arg(normText(e.norm, decimal)) + right.arg(priceText(e.price, decimal)) +
                      right.arg(moneyText(e.sum, decimal));
             } else {
                 t += QStringLiteral("<td></td><td></td><td></td>");

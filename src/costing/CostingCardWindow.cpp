@@ -178,6 +178,7 @@ void CostingCardWindow::fill() {
                                                 : QStringLiteral(", № по сборнику рецептур: ") +
                                                       card_.collectionNumber));
     const auto money = [this](costing::Ticks t) { return estimate::formatMoney(t, 0, decimal_); };
+    const auto price = [this](costing::Ticks t) { return estimate::formatPrice(t, decimal_); };
     const auto norm = [this](double n) { return costing::normFigure(n, decimal_); };
 
     const int columns = int(card_.calculations.size());
@@ -205,7 +206,7 @@ void CostingCardWindow::fill() {
                 continue;
             const int col = firstFigure + 3 * c;
             grid_->setItem(r, col, figure(norm(e->norm)));
-            grid_->setItem(r, col + 1, figure(money(e->price)));
+            grid_->setItem(r, col + 1, figure(price(e->price)));
             grid_->setItem(r, col + 2, figure(money(e->sum)));
         }
     }
@@ -257,14 +258,24 @@ bool CostingCardWindow::storedFirst() {
     return true;
 }
 
+// Only the figures the cook sees are approved: when they changed since they
+// were shown (a price, the markup or the recipe changed, here or elsewhere),
+// the card shows the new ones and says so, and nothing is approved.
 bool CostingCardWindow::approve() {
+    const std::optional<costing::Figures> shown = current_;
     if (!storedFirst())
         return false;
-    return guarded([this] {
+    return guarded([this, &shown] {
         recompute(); // the figures as they stand now
         if (!canApprove())
             throw DatabaseError(DatabaseError::Kind::General,
                                 reason_.isEmpty() ? QStringLiteral("Утверждать нечего") : reason_);
+        if (!shown || !costing::sameFigures(*shown, *current_))
+            throw DatabaseError(
+                DatabaseError::Kind::Conflict,
+                QStringLiteral("Калькуляция не утверждена: её цифры изменились с тех пор, как "
+                               "карточка была показана (цена, наценка или рецепт). Карточка "
+                               "показывает их теперь; проверьте и нажмите «Утвердить» снова"));
         const int number = store_.approve(dish_, *current_);
         recompute();
         status_->setText(QStringLiteral("Калькуляция № %1 утверждена").arg(number));

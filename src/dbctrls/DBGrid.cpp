@@ -358,6 +358,19 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     if (current.row() != std::max(0, t->currentRow())) {
         guarded([&] { t->moveToRow(current.row()); });
         syncToTable();
+        if (current.row() == std::max(0, t->currentRow()))
+            return;
+        // The table refused the move (a row elsewhere could not be stored):
+        // a click selects its cell after this; the selection comes back to
+        // the row that is current.
+        const QPersistentModelIndex back(currentIndex());
+        QMetaObject::invokeMethod(
+            this,
+            [this, back] {
+                if (back.isValid() && currentIndex() == back)
+                    selectionModel()->select(back, QItemSelectionModel::ClearAndSelect);
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "dbctrls/FieldText.h"
 
 #include "errors/DatabaseError.h"
+#include "estimate/Formats.h"
 #include "store/FieldValue.h"
 #include "text/Numbers.h"
 
@@ -29,7 +30,12 @@ QString display(const Value& value, FieldType type, QChar decimal) {
         return {};
     switch (type) {
     case FieldType::Currency:
-        return number(value.asDouble(), 'f', 2, decimal);
+        // As the estimate counts it: in ticks, two to four decimals shown.
+        try {
+            return estimate::formatPrice(estimate::priceTicks(value.asDouble()), decimal);
+        } catch (const std::exception&) {
+            return number(value.asDouble(), 'f', 2, decimal); // past what ticks hold
+        }
     case FieldType::Float:
         return number(value.asDouble(), 'g', 15, decimal);
     default:

@@ -12,6 +12,8 @@ namespace fieldtext {
 // The first character of the user's decimal symbol; the full stop when unknown.
 QChar decimalSeparator();
 
+// A money field shows its amount as the estimate counts it: in ten-thousandths
+// of a rouble, two to four decimals (52,40; 52,405).
 QString display(const Value& value, FieldType type, QChar decimal);
 QString editText(const Value& value, FieldType type, QChar decimal);
 // Typed text to a value; empty text is null. Throws on text the type cannot hold.

@@ -132,7 +132,7 @@ doc::Document document(const Result& result, QChar decimal) {
     list.numericColumns = {1, 3, 4};
     for (const Item& i : result.items)
         list.rows << QStringList{i.product, catalog::writtenNumber(i.quantity, decimal), i.unit,
-                                 doc::money(i.price, decimal), doc::money(i.cost, decimal)};
+                                 doc::price(i.price, decimal), doc::money(i.cost, decimal)};
     list.footer = {QStringLiteral("Итого"), QString(), QString(), QString(),
                    doc::money(result.total, decimal)};
     d.grids << list;

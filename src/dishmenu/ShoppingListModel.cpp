@@ -36,7 +36,7 @@ QVariant ShoppingListModel::data(const QModelIndex& index, int role) const {
     case 2:
         return item.unit;
     case 3:
-        return doc::money(item.price, decimal_);
+        return doc::price(item.price, decimal_);
     case 4:
         return doc::money(item.cost, decimal_);
     }

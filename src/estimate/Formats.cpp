@@ -78,4 +78,14 @@ QString formatMoney(Ticks ticks, int width, QChar decimal) {
     return assemble(negative, QString::number(hundredths), 2, width, decimal);
 }
 
+QString formatPrice(Ticks ticks, QChar decimal) {
+    const bool negative = ticks < 0;
+    const std::uint64_t magnitude =
+        negative ? std::uint64_t(0) - static_cast<std::uint64_t>(ticks) : std::uint64_t(ticks);
+    QString text = assemble(negative, QString::number(magnitude), 4, 0, decimal);
+    for (int dropped = 0; dropped < 2 && text.endsWith(u'0'); ++dropped)
+        text.chop(1);
+    return text;
+}
+
 } // namespace estimate

@@ -17,5 +17,9 @@ QString padRight(const QString& text, int width);
 QString formatQuantity(double value, int width, QChar decimal);
 // %W.2f of money: hundredths from the exact tick count, a tie going to even.
 QString formatMoney(Ticks ticks, int width, QChar decimal);
+// A price of one unit exactly as it is counted: at least two decimals, up to
+// the four of a tick (52,40; 52,405; 0,0125), no fill. Sums made from it
+// check by hand against what is shown.
+QString formatPrice(Ticks ticks, QChar decimal);
 
 } // namespace estimate

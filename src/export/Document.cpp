@@ -20,6 +20,10 @@ QString money(estimate::Ticks ticks, QChar decimal) {
     return estimate::formatMoney(ticks, 0, decimal);
 }
 
+QString price(estimate::Ticks ticks, QChar decimal) {
+    return estimate::formatPrice(ticks, decimal);
+}
+
 QString toHtml(const Document& document) {
     QString html = QStringLiteral("<html><body>");
     html += QStringLiteral("<h2>%1</h2>").arg(document.title.toHtmlEscaped());

@@ -33,6 +33,8 @@ struct Document {
 
 // Money to the kopeck, from ticks, as the report rounds it.
 QString money(estimate::Ticks ticks, QChar decimal);
+// A price of one unit, as it is counted (estimate::formatPrice).
+QString price(estimate::Ticks ticks, QChar decimal);
 
 QString toHtml(const Document& document);
 // A4 portrait with margins of 15 mm, page numbers at the foot of each page.

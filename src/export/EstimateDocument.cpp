@@ -27,7 +27,7 @@ Document estimateDocument(const estimate::Builder& estimate, std::int32_t portio
     grid.numericColumns = {1, 3, 4};
     for (const estimate::Line& line : estimate.lines())
         grid.rows << QStringList{line.product, catalog::writtenNumber(line.quantity, decimal),
-                                 line.unit, money(line.price, decimal), money(line.cost, decimal)};
+                                 line.unit, price(line.price, decimal), money(line.cost, decimal)};
     grid.footer = {QStringLiteral("Итого"), QString(), QString(), QString(),
                    money(estimate.total(), decimal)};
     d.grids << grid;

@@ -393,6 +393,40 @@ Value Table::postedValue(const QString& field) const {
     raise(QString::fromLatin1(errors::fieldNotFound).arg(field));
 }
 
+namespace {
+
+int openTransactions = 0;
+
+// A store's transaction, counted while it lives.
+class CountedTransaction final : public StoreTransaction {
+public:
+    explicit CountedTransaction(std::unique_ptr<StoreTransaction> inner)
+        : inner_(std::move(inner)) {
+        ++openTransactions;
+    }
+    ~CountedTransaction() override {
+        inner_.reset(); // rolled back unless committed, while still counted
+        --openTransactions;
+    }
+    CountedTransaction(const CountedTransaction&) = delete;
+    CountedTransaction& operator=(const CountedTransaction&) = delete;
+    void commit() override { inner_->commit(); }
+    void rollback() override { inner_->rollback(); }
+
+private:
+    std::unique_ptr<StoreTransaction> inner_;
+};
+
+} // namespace
+
+std::unique_ptr<StoreTransaction> Table::beginTransaction() {
+    return std::make_unique<CountedTransaction>(store().transaction());
+}
+
+bool Table::transactionOpen() {
+    return openTransactions > 0;
+}
+
 void Table::addObserver(TableObserver* observer) {
     observers_.push_back(observer);
 }

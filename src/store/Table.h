@@ -127,6 +127,10 @@ public:
     Value value(int field) const;
     // The current row's value as stored, whatever is pending.
     Value storedValue(int field) const;
+    // Whether the row being edited is stored now as it was read: false when
+    // another writer changed or deleted it since (its post will be refused)
+    // or it cannot be read now. A new row is stored as read.
+    bool storedAsRead() const;
     void setValue(int field, const Value& value);
     // A value the user or an import enters: the field's entry rule first
     // (entryRules()), then as setValue. The program's own values, and rows
@@ -280,6 +284,11 @@ public:
     void enableControls();
     bool controlsDisabled() const { return controlsDisabled_ > 0; }
 
+    // Whether a transaction of a table's post, delete or batch of rows is
+    // open now (on any table): no question, box or dialog may run then
+    // (the tests check it at every box they answer).
+    static bool transactionOpen();
+
     void addObserver(TableObserver* observer);
     void removeObserver(TableObserver* observer);
 
@@ -292,6 +301,12 @@ public:
     TableEvent BeforeScroll;
     TableEvent AfterScroll;
     TableEvent AfterInsert;
+    // Runs at the start of a post, after the typed text was handed over and
+    // before its transaction begins: nothing is written yet and nothing is
+    // held, so a question a rule needs (a rename to carry along?) is asked
+    // here, never inside the transaction. An error leaving it refuses the
+    // post; the row stays pending.
+    TableEvent BeforeStore;
     // Runs inside a post's transaction, before the row is stored: a read of
     // another table there sees what the post's commit will stand on, and an
     // error refuses the post (with kind Conflict the pending row is dropped
@@ -380,6 +395,8 @@ private:
     void putRun(int index, const RowId* ids, int count);
     Value coerce(int field, const Value& value) const;
     RowStore& store() const { return file_->rows(); }
+    // A transaction of the table's store, counted while it lives (transactionOpen).
+    std::unique_ptr<StoreTransaction> beginTransaction();
 
     QString name_;
     QString path_;

@@ -30,7 +30,7 @@ bool Table::storeRows(const std::vector<Row>& inserts, const std::vector<RowUpda
     bool stopped = false;
     const auto step = [&] { return !progress || progress(++done); };
     try {
-        const std::unique_ptr<StoreTransaction> tx = store().transaction();
+        const std::unique_ptr<StoreTransaction> tx = beginTransaction();
         for (const RowUpdate& u : updates) {
             if (u.row < 0 || u.row >= rows_.size())
                 throw DatabaseError(DatabaseError::Kind::Conflict,

@@ -59,6 +59,20 @@ void Table::startInsert(int position) {
     fire(AfterScroll);
 }
 
+bool Table::storedAsRead() const {
+    if (state_ != State::Edit)
+        return true;
+    const RowId id = rows_.currentId();
+    store().forget(id); // the row as stored now, not as the cache holds it
+    const std::optional<Row> now = storedRow(id);
+    if (!now || now->size() != original_.size())
+        return false;
+    for (size_t i = 0; i < now->size(); ++i)
+        if (!RowConflict::same((*now)[i], original_[i]))
+            return false;
+    return true;
+}
+
 void Table::post() {
     checkActive();
     if (state_ == State::Browse)
@@ -66,6 +80,9 @@ void Table::post() {
     notify(TableChange::Kind::UpdateRecord);
     for (size_t i = 0; i < fields_.size(); ++i)
         refuseEmpty(int(i), buffer_[i], true);
+    fire(BeforeStore);
+    if (state_ == State::Browse)
+        return; // what the question's handlers did dropped the row
     const bool inserting = state_ == State::Insert;
     const int oldIndex = inserting ? insertPos_ : rows_.current();
     // A post whose AfterPost handler changes other tables (a dish renamed with
@@ -75,7 +92,7 @@ void Table::post() {
     try {
         refuseCaseTwins(buffer_, inserting ? Row() : original_);
         if (BeforePost || AfterPost)
-            joint = store().transaction();
+            joint = beginTransaction();
         fire(BeforePost);
         if (inserting) {
             id = store().insert(buffer_);
@@ -198,7 +215,7 @@ void Table::remove() {
         }
     };
     if (BeforeDelete) {
-        joint = store().transaction();
+        joint = beginTransaction();
         try {
             if (rows_.hasCurrent())
                 store().lockRow(rows_.currentId());
