@@ -1,7 +1,7 @@
 #include "Dataset.h"
 
 #include "FoodMain/FoodMain.h"
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
 #include "text/SortKey.h"
 
 #include <QDir>

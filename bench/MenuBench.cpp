@@ -3,7 +3,8 @@
 #include "dishmenu/DishMenuWindow.h"
 #include "estimate/Builder.h"
 #include "estimate/Report.h"
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QComboBox>
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "MenuBench.h"
 #include "estimate/Money.h"
 #include "estimate/Report.h"
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
 #include "text/CaseFold.h"
 #include "text/SortKey.h"
 

@@ -3,7 +3,7 @@
 #include "FoodMain/FoodMain.h"
 #include "dbctrls/DBGrid.h"
 #include "dbctrls/DBLookupComboBox.h"
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
 #include "text/SortKey.h"
 
 #include <QAbstractItemView>

@@ -23,6 +23,7 @@
 #include "ViewBench.h"
 #include "costing/CostingCardWindow.h"
 #include "dishmenu/DishMenuWindow.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

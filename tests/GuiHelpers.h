@@ -6,7 +6,8 @@
 #include "ServerFixture.h"
 #include "dbctrls/DBGrid.h"
 #include "errors/DatabaseError.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,8 +5,9 @@
 #include "ServerFixture.h"
 #include "TestUtil.h"
 #include "errors/DatabaseError.h"
-#include "store/Connection.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
+#include "sqlite/Connection.h"
+#include "sqlite/SqliteEngine.h"
 #include "store/Table.h"
 #include "text/Numbers.h"
 

@@ -11,6 +11,7 @@
 #include "transfer/TableCopy.h"
 
 #include "filedialogs/Settings.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

@@ -4,6 +4,7 @@
 #include "GuiHelpers.h"
 #include "TestUtil.h"
 #include "dbctrls/DBNavigator.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QRandomGenerator>
 #include <QToolButton>

@@ -8,6 +8,7 @@
 #include "dbctrls/DBLookupComboBox.h"
 #include "dbctrls/DBNavigator.h"
 #include "dbctrls/DataSource.h"
+#include "sqlite/SqliteEngine.h"
 #include "store/ReadBatch.h"
 
 #include <QAbstractItemModelTester>

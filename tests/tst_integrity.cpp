@@ -4,8 +4,9 @@
 // leaves the old one, and one process at a time holds a folder of tables.
 #include "TestUtil.h"
 #include "errors/DatabaseError.h"
-#include "store/Connection.h"
-#include "store/FolderLock.h"
+#include "sqlite/Connection.h"
+#include "sqlite/FolderLock.h"
+#include "sqlite/SqliteEngine.h"
 #include "store/Table.h"
 
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "kitchen/DishLines.h"
 #include "kitchen/StoredDishes.h"
 #include "kitchen/TableRows.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,6 +3,7 @@
 // is refused, and a pair stored earlier loses nothing when one of it goes or
 // is renamed. Driven through the real window.
 #include "SessionFixture.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -3,6 +3,7 @@
 // its engine would tell it. The current row, a row being edited or inserted,
 // and the rows' count and order come out as a user expects.
 #include "StoreFixture.h"
+#include "sqlite/SqliteEngine.h"
 #include "store/RowSteps.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "dbctrls/DBGrid.h"
 #include "dbctrls/DBLookupComboBox.h"
 #include "dbctrls/DataSource.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 // after an import the cook cancelled.
 #include "FoodMain/UpDown.h"
 #include "GuiHelpers.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

@@ -4,7 +4,8 @@
 #include "dbctrls/DBNavigator.h"
 #include "dishmenu/DishMenuWindow.h"
 #include "dishmenu/MenuTable.h"
-#include "store/FolderLock.h"
+#include "sqlite/FolderLock.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QLibraryInfo>
 #include <QMenuBar>

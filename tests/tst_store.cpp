@@ -1,5 +1,6 @@
 // The table layer: states, current row, events and errors.
 #include "StoreFixture.h"
+#include "sqlite/SqliteEngine.h"
 
 class TestStore : public StoreFixture {
     Q_OBJECT

@@ -1,5 +1,6 @@
 // The table layer: number rules, values, filter, look-ups and storage.
 #include "StoreFixture.h"
+#include "sqlite/SqliteEngine.h"
 #include "store/RowConflict.h"
 
 namespace storetest {

@@ -1,8 +1,8 @@
 #include "store/Table.h"
 
 #include "errors/DatabaseError.h"
+#include "store/DerivedKeys.h"
 #include "store/FieldValue.h"
-#include "store/FoldedKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,7 +75,7 @@ void Table::open() {
             for (const FieldDef& def : fieldDefs_)
                 defined << def.name;
         file_ = engine.open(fileName(), QFileInfo(path_).fileName(), defined,
-                            foldedkeys::derivedKeys(fieldDefs_, indexDefs_), host);
+                            derivedkeys::derivedKeys(fieldDefs_, indexDefs_), host);
         fields_ = store().schema().fields;
         store().addRollbackListener(this, [this] { reread(); });
         store().setOutsideListener([this] { outsideChanged(); });

@@ -1,4 +1,4 @@
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
 
 #include "errors/DatabaseError.h"
 #include "text/SortKey.h"
