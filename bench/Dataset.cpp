@@ -1,8 +1,8 @@
 #include "Dataset.h"
 
 #include "FoodMain/FoodMain.h"
-#include "store/Connection.h"
-#include "store/SortKey.h"
+#include "sqlite/Connection.h"
+#include "text/SortKey.h"
 
 #include <QDir>
 #include <QFile>

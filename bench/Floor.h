@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FloorWindow.h"
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
 
 #include <QMainWindow>
 #include <QStringList>

@@ -3,7 +3,8 @@
 #include "dishmenu/DishMenuWindow.h"
 #include "estimate/Builder.h"
 #include "estimate/Report.h"
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -155,6 +156,7 @@ QStringList report(const std::vector<std::vector<Row>>& dishes, const Products& 
 measure::Stats openMenu(const QString& tablesDir, int reps) {
     std::unique_ptr<DishMenuWindow> window;
     Table menuTbl(QStringLiteral("MenuTbl"));
+    menuTbl.setEngine(fileEngine());
     return measure::timeMs(
         reps,
         [&](int) {

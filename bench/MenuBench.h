@@ -2,7 +2,7 @@
 
 #include "Measure.h"
 #include "estimate/Money.h"
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
 
 #include <QHash>
 #include <QPlainTextEdit>

@@ -3,9 +3,9 @@
 #include "MenuBench.h"
 #include "estimate/Money.h"
 #include "estimate/Report.h"
-#include "store/CaseFold.h"
-#include "store/Connection.h"
-#include "store/SortKey.h"
+#include "sqlite/Connection.h"
+#include "text/CaseFold.h"
+#include "text/SortKey.h"
 
 #include <QSet>
 #include <QtTest>

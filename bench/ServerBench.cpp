@@ -10,7 +10,7 @@
 #include "kitchen/Definitions.h"
 #include "kitchen/DishLines.h"
 #include "kitchen/TableRows.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
 #include "store/Table.h"
 #include "ui_FoodMain.h"
 

@@ -1,12 +1,12 @@
 #include "ServerLoad.h"
 
 #include "kitchen/Definitions.h"
-#include "store/CaseFold.h"
-#include "store/Connection.h"
-#include "store/FoldedKeys.h"
-#include "store/ServerEngine.h"
-#include "store/SortKey.h"
+#include "pg/ServerEngine.h"
+#include "sqlite/Connection.h"
+#include "store/DerivedKeys.h"
 #include "store/Table.h"
+#include "text/CaseFold.h"
+#include "text/SortKey.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -90,14 +90,14 @@ using RowSource = std::function<bool(std::vector<QString>& values, std::vector<b
 
 // Copies the rows `next` gives, in their order, with the derived keys.
 qint64 copyRows(PGconn* c, const TableDef& def, const RowSource& next) {
-    const DerivedKeys keys = foldedkeys::derivedKeys(def.fields, def.indexes);
+    const DerivedKeys keys = derivedkeys::derivedKeys(def.fields, def.indexes);
     QStringList columns;
     for (const FieldDef& f : def.fields)
         columns << sql::quoted(f.name);
     for (const QString& f : keys.folded)
-        columns << sql::quoted(foldedkeys::keyColumn(f));
+        columns << sql::quoted(derivedkeys::keyColumn(f));
     for (const QString& f : keys.sorted)
-        columns << sql::quoted(foldedkeys::sortColumn(f));
+        columns << sql::quoted(derivedkeys::sortColumn(f));
     std::vector<int> folded, sorted; // the fields each derived column is made from
     for (const QString& f : keys.folded)
         for (size_t i = 0; i < def.fields.size(); ++i)

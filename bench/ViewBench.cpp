@@ -3,8 +3,8 @@
 #include "FoodMain/FoodMain.h"
 #include "dbctrls/DBGrid.h"
 #include "dbctrls/DBLookupComboBox.h"
-#include "store/Connection.h"
-#include "store/SortKey.h"
+#include "sqlite/Connection.h"
+#include "text/SortKey.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

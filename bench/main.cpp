@@ -23,6 +23,7 @@
 #include "ViewBench.h"
 #include "costing/CostingCardWindow.h"
 #include "dishmenu/DishMenuWindow.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -220,6 +221,7 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size, bool floo
     // computed and shown, once by the menu window and once with plain statements.
     const QStringList menuDishes = menubench::addDishes(tables, 100, 50);
     Table menuTable(QStringLiteral("MenuTbl"));
+    menuTable.setEngine(fileEngine());
     DishMenuWindow menuWindow(menuTable, tables, '.', nullptr);
     menuWindow.show();
     for (const QString& dish : menuDishes)

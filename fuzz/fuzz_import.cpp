@@ -13,8 +13,8 @@
 //   and planned again into an empty catalogue, come back the same.
 #include "catalog/CsvWriter.h"
 #include "catalog/ImportPlan.h"
-#include "store/CaseFold.h"
 #include "store/EntryRule.h"
+#include "text/CaseFold.h"
 
 #include <QSet>
 #include <cmath>

@@ -2,6 +2,7 @@
 // Catalogues to copy between engines, and every row of a place read back in
 // each table's order, for the copy's suites.
 #include "GuiHelpers.h"
+#include "sqlite/SqliteEngine.h"
 #include "transfer/TableSet.h"
 
 #include <QDir>

@@ -6,7 +6,8 @@
 #include "ServerFixture.h"
 #include "dbctrls/DBGrid.h"
 #include "errors/DatabaseError.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,7 +47,9 @@ inline QString& windowDatabase() {
 // in `engine`, which must outlive the table).
 inline void placeTable(Table& t, const QString& path, std::unique_ptr<TableEngine>& engine) {
     t.setTablePath(path);
-    if (!windowDatabase().isEmpty()) {
+    if (windowDatabase().isEmpty()) {
+        t.setEngine(fileEngine());
+    } else {
         engine = connectServer(windowDatabase());
         t.setEngine(*engine);
     }

@@ -5,10 +5,11 @@
 #include "ServerFixture.h"
 #include "TestUtil.h"
 #include "errors/DatabaseError.h"
-#include "store/Connection.h"
-#include "store/Numbers.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
+#include "sqlite/Connection.h"
+#include "sqlite/SqliteEngine.h"
 #include "store/Table.h"
+#include "text/Numbers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,8 +46,7 @@ protected:
     // A table of this test's store (the folder's files, or the server's database).
     void place(Table& t, const QString& name) {
         t.setTablePath(dir_->filePath(name));
-        if (engine_)
-            t.setEngine(*engine_);
+        t.setEngine(engine_ ? *engine_ : fileEngine());
     }
 
     // A keyed table "T": Name (16, required, primary key), Cat (10), N (integer).

@@ -11,6 +11,7 @@
 #include "transfer/TableCopy.h"
 
 #include "filedialogs/Settings.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -50,6 +51,8 @@ struct OtherTable {
         if (onServer()) {
             engine = connectServer(windowDatabase());
             table.setEngine(*engine);
+        } else {
+            table.setEngine(fileEngine());
         }
         costing::defineRequisitesTable(table, tablesDir);
     }

@@ -4,6 +4,7 @@
 #include "GuiHelpers.h"
 #include "TestUtil.h"
 #include "dbctrls/DBNavigator.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QRandomGenerator>
 #include <QToolButton>
@@ -416,6 +417,7 @@ private slots:
         QCOMPARE(column(again.DishesTbl, "Name"), QStringList({"Блины", "Щи"}));
         QCOMPARE(allIngredients(again.tablesDir()), QStringList({"Блины/Мука", "Щи/Соль"}));
         Table whole("Check");
+        whole.setEngine(fileEngine());
         whole.setTablePath(again.tablesDir() + "/" + table);
         whole.open();
         QCOMPARE(column(whole, "Note"), QStringList({"из другой программы", QString()}));

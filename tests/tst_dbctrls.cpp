@@ -8,6 +8,7 @@
 #include "dbctrls/DBLookupComboBox.h"
 #include "dbctrls/DBNavigator.h"
 #include "dbctrls/DataSource.h"
+#include "sqlite/SqliteEngine.h"
 #include "store/ReadBatch.h"
 
 #include <QAbstractItemModelTester>
@@ -22,6 +23,7 @@ using namespace gui;
 namespace {
 
 void makeProducts(Table& t, const QString& dir, const QString& name) {
+    t.setEngine(fileEngine());
     t.setTablePath(dir + "/" + name);
     t.fieldDefs() = {{"Name", FieldType::String, 16, true},
                      {"Unit", FieldType::String, 2, true},

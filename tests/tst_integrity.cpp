@@ -4,8 +4,9 @@
 // leaves the old one, and one process at a time holds a folder of tables.
 #include "TestUtil.h"
 #include "errors/DatabaseError.h"
-#include "store/Connection.h"
-#include "store/FolderLock.h"
+#include "sqlite/Connection.h"
+#include "sqlite/FolderLock.h"
+#include "sqlite/SqliteEngine.h"
 #include "store/Table.h"
 
 #include <QFile>
@@ -68,6 +69,7 @@ class TestIntegrity : public QObject {
     // A keyed table: Name (16, required, key), N (integer).
     std::unique_ptr<Table> things(const QString& component = "T") {
         auto t = std::make_unique<Table>(component);
+        t->setEngine(fileEngine());
         t->setTablePath(dir_->filePath("Things"));
         t->fieldDefs() = {{"Name", FieldType::String, 16, true},
                           {"N", FieldType::Integer, 0, false},
@@ -82,6 +84,7 @@ class TestIntegrity : public QObject {
     // An unkeyed table in insertion order: Dish, Product.
     std::unique_ptr<Table> lines(Table* host = nullptr) {
         auto t = std::make_unique<Table>("L");
+        t->setEngine(fileEngine());
         t->setTablePath(dir_->filePath("Lines"));
         t->fieldDefs() = {{"Dish", FieldType::String, 32, true},
                           {"Product", FieldType::String, 16, true}};
@@ -271,6 +274,7 @@ private slots:
         auto storedHost = things("Check");
         QCOMPARE(names(*storedHost), dishes);
         Table storedGuest("CheckLines");
+        storedGuest.setEngine(fileEngine());
         storedGuest.setTablePath(dir_->filePath("Lines"));
         storedGuest.open();
         QCOMPARE(names(storedGuest, "Dish"), rows);

@@ -6,6 +6,7 @@
 #include "kitchen/DishLines.h"
 #include "kitchen/StoredDishes.h"
 #include "kitchen/TableRows.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,7 @@ class TestKitchen : public QObject {
 
     void make(Table& t, const QString& path, std::vector<FieldDef> fields,
               std::vector<IndexDef> indexes) {
+        t.setEngine(fileEngine());
         t.setTablePath(dir_.filePath(path));
         t.fieldDefs() = std::move(fields);
         t.indexDefs() = std::move(indexes);

@@ -1,8 +1,11 @@
-// The layers of the source tree: the storage engine's headers and its SQL
-// stay inside src/store; everything above reaches the tables through the
-// table layer. Plain scanning of the source files.
+// The layers of the source tree: the engines' headers and their SQL stay
+// inside their folders (src/sqlite, src/pg); the table layer (src/store) and
+// everything above reach the tables through its interfaces; the arrows
+// between folders point down. Plain scanning of the source files and of the
+// folders' CMakeLists.txt.
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLibraryInfo>
 #include <QRegularExpression>
@@ -42,14 +45,107 @@ QHash<QString, SourceFile> readSources() {
     return files;
 }
 
-bool inStore(const QString& path) {
-    return path.startsWith(QStringLiteral("store/"));
+QString folderOf(const QString& path) {
+    return path.section(u'/', 0, 0);
+}
+
+// The layer a file belongs to: its folder, or the library of its own that a
+// folder holds above the folder's library (the costing card's window, over
+// the card's paper, which stands over the costing library).
+QString layerOf(const QString& path) {
+    static const QHash<QString, QString> ownLibrary{
+        {"costing/CostingCardWindow", "costingwindow"},
+        {"costing/DishCardDialog", "costingwindow"},
+    };
+    const QString base = path.section(u'.', 0, 0);
+    return ownLibrary.value(base, folderOf(path));
+}
+
+// The folders of the engines behind the table layer.
+bool inEngine(const QString& path) {
+    const QString folder = folderOf(path);
+    return folder == u"sqlite" || folder == u"pg";
+}
+
+bool sqliteHeader(const QString& include) {
+    static const QRegularExpression re(QStringLiteral("^sqlite3[a-z_]*\\.h$"));
+    return re.match(include.section(u'/', -1)).hasMatch();
+}
+
+bool libpqHeader(const QString& include) {
+    static const QRegularExpression re(QStringLiteral("^(libpq-fe|pg_[a-z_]+)\\.h$"));
+    return re.match(include.section(u'/', -1)).hasMatch();
 }
 
 bool engineHeader(const QString& include) {
-    static const QRegularExpression engine(
-        QStringLiteral("^(sqlite3[a-z_]*|libpq-fe|pg_[a-z_]+)\\.h$"));
-    return engine.match(include.section(u'/', -1)).hasMatch();
+    return sqliteHeader(include) || libpqHeader(include);
+}
+
+// The arrows between the layers of src/ (its folders, and the libraries of
+// their own that layerOf names): each layer and the layers its files may
+// include (every folder is listed, so a new one is placed here).
+// Each arrow points down: the table below must stay free of cycles.
+const QHash<QString, QStringList>& allowedArrows() {
+    static const QHash<QString, QStringList> arrows{
+        {"errors", {}},
+        {"text", {}},
+        {"store", {"errors", "text"}},
+        // The engines, below whoever picks one and above the table layer.
+        {"sqlite", {"store", "errors", "text"}},
+        {"pg", {"store", "errors", "text"}},
+        {"estimate", {"errors"}},
+        {"boxes", {"errors"}},
+        {"catalog", {"store", "errors", "text"}},
+        {"kitchen", {"store", "estimate", "errors", "text"}},
+        {"dbctrls", {"store", "boxes", "estimate", "errors", "text"}},
+        {"export", {"estimate", "catalog"}},
+        {"filedialogs", {"export"}},
+        {"dishmenu",
+         {"store", "kitchen", "estimate", "export", "catalog", "boxes", "filedialogs", "errors"}},
+        {"cardpaper", {"costing", "export", "catalog", "filedialogs", "boxes", "dbctrls"}},
+        // costing holds the card's window too (library costingwindow, over cardpaper).
+        {"costing", {"store", "kitchen", "estimate", "errors", "text"}},
+        {"costingwindow", {"costing", "cardpaper", "boxes", "store", "estimate", "errors"}},
+        {"requisites", {"costing", "catalog", "boxes"}},
+        {"transfer", {"store", "kitchen", "dishmenu", "costing", "errors"}},
+        {"sample", {"transfer", "costing", "sqlite", "errors"}},
+        {"FoodMain",
+         {"store", "sqlite", "pg", "catalog", "estimate", "kitchen", "boxes", "dbctrls", "export",
+          "filedialogs", "dishmenu", "costing", "costingwindow", "requisites", "transfer", "sample",
+          "errors"}},
+        {"app", {"FoodMain", "transfer", "sqlite", "pg", "errors"}},
+    };
+    return arrows;
+}
+
+// The libraries of the engines, and the folders whose libraries may link
+// them: each engine its own, and the code that picks an engine for the
+// tables it opens (the window, the command line, the sample kitchen's files).
+const QHash<QString, QStringList>& allowedEngineLinks() {
+    static const QHash<QString, QStringList> links{
+        {"sqlite", {"SQLite::SQLite3"}}, {"pg", {"PkgConfig::LIBPQ"}},
+        {"FoodMain", {"sqlite", "pg"}},  {"app", {"sqlite", "pg"}},
+        {"sample", {"sqlite"}},
+    };
+    return links;
+}
+
+// What a folder's CMakeLists.txt links, every target_link_libraries together.
+QStringList linkedBy(const QString& folder) {
+    QFile cmake(srcDir + u'/' + folder + QStringLiteral("/CMakeLists.txt"));
+    if (!cmake.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression links(QStringLiteral("target_link_libraries\\(([^)]*)\\)"));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QStringList out;
+    const QString text = QString::fromUtf8(cmake.readAll());
+    for (auto m = links.globalMatch(text); m.hasNext();)
+        out << m.next().captured(1).split(space, Qt::SkipEmptyParts).mid(1);
+    return out;
+}
+
+QStringList sourceFolders() {
+    return QDir(srcDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
 // What a file includes, followed through the program's own headers (named by
@@ -92,20 +188,89 @@ private slots:
         QVERIFY(files.contains(QStringLiteral("FoodMain/FoodMain.cpp")));
     }
 
-    // No file above the table layer includes an engine's header, by itself or
-    // through the headers it includes.
-    void noEngineHeaderAboveTheStore() {
+    // An engine's header is reached from its own folder only: SQLite's from
+    // src/sqlite, libpq's from src/pg, none from the table layer or above,
+    // by a file itself or through the headers it includes.
+    void engineHeadersStayInTheirEngine() {
         const auto files = readSources();
         QStringList offending;
-        for (const SourceFile& f : files)
-            if (!inStore(f.path))
+        for (const SourceFile& f : files) {
+            const QString folder = folderOf(f.path);
+            if (folder == u"sqlite")
+                offending << reachedHeaders(files, f.path, libpqHeader);
+            else if (folder == u"pg")
+                offending << reachedHeaders(files, f.path, sqliteHeader);
+            else
                 offending << reachedEngineHeaders(files, f.path);
+        }
+        QVERIFY(files.contains(QStringLiteral("sqlite/Connection.h")));
+        QVERIFY(
+            !reachedHeaders(files, QStringLiteral("sqlite/Connection.h"), sqliteHeader).isEmpty());
+        QVERIFY(!reachedHeaders(files, QStringLiteral("pg/PgConnection.h"), libpqHeader).isEmpty());
         offending.sort();
         QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u'\n')));
     }
 
-    // No file above the table layer names a table's file or writes SQL over the tables.
-    void noTableFilesOrSqlAboveTheStore_data() {
+    // Every include of another layer's header follows an arrow of the table
+    // above, and the arrows point down (no layer reaches itself).
+    void arrowsPointDown() {
+        const auto& arrows = allowedArrows();
+        QStringList offending;
+        for (const QString& folder : sourceFolders())
+            if (!arrows.contains(folder))
+                offending << QStringLiteral("%1: a folder without its place").arg(folder);
+        for (const SourceFile& f : readSources()) {
+            const QString from = layerOf(f.path);
+            for (const QString& inc : f.includes) {
+                if (!inc.contains(u'/') || !QFileInfo::exists(srcDir + u'/' + inc))
+                    continue;
+                const QString to = layerOf(inc);
+                if (to != from && !arrows.value(from).contains(to))
+                    offending << QStringLiteral("%1: %2 -> %3").arg(f.path, from, to);
+            }
+        }
+        // Each folder reaches only folders below it: none reaches itself.
+        for (auto it = arrows.begin(); it != arrows.end(); ++it) {
+            QSet<QString> seen;
+            QStringList todo = it.value();
+            while (!todo.isEmpty()) {
+                const QString next = todo.takeLast();
+                if (next == it.key()) {
+                    offending << QStringLiteral("%1: reaches itself").arg(it.key());
+                    break;
+                }
+                if (!seen.contains(next)) {
+                    seen.insert(next);
+                    todo << arrows.value(next);
+                }
+            }
+        }
+        offending.sort();
+        QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u'\n')));
+    }
+
+    // SQLite and libpq are linked by their engines' libraries and by the code
+    // that picks an engine, never by the table layer nor the folders that
+    // only use tables they are given.
+    void enginesLinkedByWhoPicksThem() {
+        static const QSet<QString> engineLibraries{"sqlite",           "pg",      "SQLite::SQLite3",
+                                                   "PkgConfig::LIBPQ", "sqlite3", "pq"};
+        const auto& allowed = allowedEngineLinks();
+        QStringList offending;
+        for (const QString& folder : sourceFolders())
+            for (const QString& lib : linkedBy(folder))
+                if (engineLibraries.contains(lib) && !allowed.value(folder).contains(lib))
+                    offending << QStringLiteral("%1/CMakeLists.txt: %2").arg(folder, lib);
+        QVERIFY(linkedBy(QStringLiteral("store")).contains(QStringLiteral("Qt6::Core")));
+        QVERIFY(linkedBy(QStringLiteral("sqlite")).contains(QStringLiteral("SQLite::SQLite3")));
+        QVERIFY(linkedBy(QStringLiteral("pg")).contains(QStringLiteral("PkgConfig::LIBPQ")));
+        offending.sort();
+        QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u'\n')));
+    }
+
+    // No file outside the engines (the table layer included) names a table's
+    // file or writes SQL over the tables.
+    void noTableFilesOrSqlOutsideTheEngines_data() {
         QTest::addColumn<QString>("pattern");
         QTest::newRow("table file") << "\\b(Products|Dishes|Recipes|Menu)\\.db\\b";
         QTest::newRow("table in SQL") << "\\b(FROM|JOIN|INTO|UPDATE|TABLE|table_info)\\b\\W{0,3}("
@@ -114,13 +279,13 @@ private slots:
         QTest::newRow("SQL statement")
             << "\\b(SELECT\\b[^;]*\\bFROM|INSERT\\s+INTO|DELETE\\s+FROM|PRAGMA)\\b";
     }
-    void noTableFilesOrSqlAboveTheStore() {
+    void noTableFilesOrSqlOutsideTheEngines() {
         QFETCH(QString, pattern);
         const QRegularExpression re(pattern);
         QVERIFY(re.isValid());
         QStringList offending;
         for (const SourceFile& f : readSources()) {
-            if (inStore(f.path))
+            if (inEngine(f.path))
                 continue;
             for (auto m = re.globalMatch(f.text); m.hasNext();) {
                 const auto hit = m.next();
@@ -154,8 +319,8 @@ private slots:
     // itself, and their libraries do not link Qt's widgets.
     void noWidgetsBelowTheWindows_data() {
         QTest::addColumn<QString>("folder");
-        for (const char* folder :
-             {"errors", "store", "estimate", "kitchen", "catalog", "transfer", "sample"})
+        for (const char* folder : {"errors", "text", "store", "sqlite", "pg", "estimate", "kitchen",
+                                   "catalog", "transfer", "sample"})
             QTest::newRow(folder) << QString::fromLatin1(folder);
     }
     void noWidgetsBelowTheWindows() {

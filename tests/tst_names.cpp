@@ -3,6 +3,7 @@
 // is refused, and a pair stored earlier loses nothing when one of it goes or
 // is renamed. Driven through the real window.
 #include "SessionFixture.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +16,7 @@ namespace {
 
 QStringList storedProducts(const QString& tablesDir) {
     Table t("Check");
+    t.setEngine(fileEngine());
     t.setTablePath(tablesDir + "/Products");
     t.open();
     QStringList out;

@@ -3,6 +3,7 @@
 // its engine would tell it. The current row, a row being edited or inserted,
 // and the rows' count and order come out as a user expects.
 #include "StoreFixture.h"
+#include "sqlite/SqliteEngine.h"
 #include "store/RowSteps.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 // The other workstation: the same table file, opened once more.
 std::unique_ptr<Table> openThere(const QString& path) {
     auto t = std::make_unique<Table>("There");
+    t->setEngine(fileEngine());
     t->setTablePath(path);
     t->open();
     return t;

@@ -6,6 +6,7 @@
 #include "dbctrls/DBGrid.h"
 #include "dbctrls/DBLookupComboBox.h"
 #include "dbctrls/DataSource.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
@@ -16,6 +17,7 @@ using namespace gui;
 namespace {
 
 void define(Table& t, const QString& path) {
+    t.setEngine(fileEngine());
     t.setTablePath(path);
     t.fieldDefs() = {{"Name", FieldType::String, 16, true}, {"N", FieldType::Integer, 0, false}};
     t.indexDefs() = {{QString(), "Name", int(IndexOption::Primary) | int(IndexOption::Unique)}};
@@ -219,6 +221,8 @@ private slots:
         QCOMPARE(cell(lines, 0, 0), QString("Свёкла"));
 
         Table dishes("Dishes"), recipes("Recipes");
+        dishes.setEngine(fileEngine());
+        recipes.setEngine(fileEngine());
         dishes.setTablePath(f.tablesDir() + "/Dishes");
         recipes.setTablePath(f.tablesDir() + "/Recipes");
         dishes.open();
@@ -261,6 +265,7 @@ private slots:
         QCOMPARE(lines->model()->index(0, 0).data(Qt::ToolTipRole).toString(), QString());
 
         Table products("Products");
+        products.setEngine(fileEngine());
         products.setTablePath(f.tablesDir() + "/Products");
         products.open();
         QVERIFY(products.locate("Name", "Свёкла", false));

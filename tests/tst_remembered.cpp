@@ -3,6 +3,7 @@
 // after an import the cook cancelled.
 #include "FoodMain/UpDown.h"
 #include "GuiHelpers.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -122,6 +123,7 @@ private slots:
         w->form.reset();
         {
             Table dishes("Check");
+            dishes.setEngine(fileEngine());
             dishes.setTablePath(tables + "/Dishes");
             dishes.open();
             QVERIFY(dishes.locate("Name", QString("Каша"), false));

@@ -6,9 +6,10 @@
 #include "GuiHelpers.h"
 #include "costing/CardStore.h"
 #include "kitchen/StoredDishes.h"
+#include "pg/ServerEngine.h"
 #include "sample/SampleContent.h"
 #include "sample/SampleKitchen.h"
-#include "store/ServerEngine.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QDate>
 #include <QDirIterator>

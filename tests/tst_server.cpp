@@ -5,9 +5,9 @@
 #include "ServerFixture.h"
 #include "TestUtil.h"
 #include "kitchen/Definitions.h"
-#include "store/CaseFold.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
 #include "store/Table.h"
+#include "text/CaseFold.h"
 
 #include <QtTest>
 

@@ -9,7 +9,7 @@
 #include "ServerFixture.h"
 #include "TestUtil.h"
 #include "kitchen/Definitions.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
 #include "store/Table.h"
 
 #include <QRegularExpression>

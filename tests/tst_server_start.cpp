@@ -8,6 +8,7 @@
 #include "FoodMain/ServerStart.h"
 #include "GuiHelpers.h"
 #include "ServerFixture.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QDialogButtonBox>
 #include <QInputDialog>

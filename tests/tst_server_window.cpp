@@ -5,7 +5,8 @@
 #include "TestUtil.h"
 #include "costing/Requisites.h"
 #include "dbctrls/DBNavigator.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
+#include "sqlite/SqliteEngine.h"
 #include "transfer/TableCopy.h"
 
 #include <QProcess>

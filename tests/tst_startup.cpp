@@ -4,7 +4,8 @@
 #include "dbctrls/DBNavigator.h"
 #include "dishmenu/DishMenuWindow.h"
 #include "dishmenu/MenuTable.h"
-#include "store/FolderLock.h"
+#include "sqlite/FolderLock.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QLibraryInfo>
 #include <QMenuBar>
@@ -189,6 +190,7 @@ private slots:
         const QString tables = dir.filePath("Tables");
         {
             Table menu("MenuTbl");
+            menu.setEngine(fileEngine());
             menu::prepareTable(menu, tables);
             addRow(menu, {{"Dish", QString("Блины")}, {"Persons", std::int32_t(4)}});
         }

@@ -1,5 +1,6 @@
 // The table layer: states, current row, events and errors.
 #include "StoreFixture.h"
+#include "sqlite/SqliteEngine.h"
 
 class TestStore : public StoreFixture {
     Q_OBJECT
@@ -262,6 +263,7 @@ private slots:
 
     void closedTable() {
         Table t("ProductsTbl");
+        t.setEngine(fileEngine());
         t.setTablePath(dir_->filePath("Products"));
         const QString closed = "ProductsTbl: Cannot perform this operation on a closed dataset";
         QCOMPARE(errorOf([&] { t.first(); }), closed);
@@ -274,6 +276,35 @@ private slots:
         QVERIFY(!errorOf([&] { t.open(); }).isEmpty());
         QVERIFY(!t.isOpen());
         QVERIFY(!QFile::exists(t.fileName()));
+    }
+
+    // A table is given the engine that keeps it: without one, whatever asks
+    // where the table is refuses, naming the table, and nothing is made.
+    void tableWithoutEngine_data() {
+        QTest::addColumn<QString>("operation");
+        for (const char* op : {"open", "openOrCreate", "create", "exists", "toBeMade", "fileName"})
+            QTest::newRow(op) << op;
+    }
+    void tableWithoutEngine() {
+        QFETCH(QString, operation);
+        Table t("ProductsTbl");
+        t.setTablePath(dir_->filePath("Products"));
+        t.fieldDefs() = {{"Name", FieldType::String, 16, true}};
+        const QHash<QString, std::function<void()>> operations{
+            {"open", [&] { t.open(); }},         {"openOrCreate", [&] { t.openOrCreate(); }},
+            {"create", [&] { t.create(); }},     {"exists", [&] { t.exists(); }},
+            {"toBeMade", [&] { t.toBeMade(); }}, {"fileName", [&] { t.fileName(); }},
+        };
+        QVERIFY(operations.contains(operation));
+        QCOMPARE(errorOf(operations.value(operation)),
+                 QString("ProductsTbl: Не задано, где хранится таблица"));
+        QVERIFY(!t.isOpen());
+        QVERIFY(QDir(dir_->path()).isEmpty());
+        // Given one, the same table is made and opened.
+        place(t, "Products");
+        t.openOrCreate();
+        QVERIFY(t.isOpen());
+        QCOMPARE(t.rowCount(), 0);
     }
 
     void afterPostSeesSettledRow() {

@@ -1,5 +1,6 @@
 // The table layer: number rules, values, filter, look-ups and storage.
 #include "StoreFixture.h"
+#include "sqlite/SqliteEngine.h"
 #include "store/RowConflict.h"
 
 namespace storetest {
@@ -335,6 +336,8 @@ private slots:
         if (database_) {
             otherEngine = connectServer(database_->conninfo());
             other.setEngine(*otherEngine);
+        } else {
+            other.setEngine(fileEngine());
         }
         other.open();
         QVERIFY(other.locate("Name", QString("A"), false));

@@ -3,7 +3,7 @@
 // program then sees exactly those rows. Files of the earlier form (indexes
 // over the program's own folding function) are brought over on open.
 #include "GuiHelpers.h"
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
 
 #include <QLineEdit>
 #include <QProcess>

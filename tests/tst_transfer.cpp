@@ -2,6 +2,7 @@
 // engine: here between folders of table files.
 #include "CopySamples.h"
 #include "TestUtil.h"
+#include "sqlite/SqliteEngine.h"
 #include "transfer/TableCopy.h"
 
 using namespace copysamples;

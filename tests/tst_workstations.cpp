@@ -7,7 +7,7 @@
 #include "costing/CostingCardWindow.h"
 #include "dbctrls/DBNavigator.h"
 #include "dishmenu/DishMenuWindow.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
 
 #include <QLineEdit>
 #include <QMessageBox>

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "dbctrls/DataSource.h"
-#include "store/FolderLock.h"
+#include "sqlite/FolderLock.h"
+#include "sqlite/SqliteEngine.h"
 #include "store/Table.h"
 
 #include <array>

@@ -4,7 +4,8 @@
 #include "FoodMain/ServerDialog.h"
 #include "FoodMain/ServerSettings.h"
 #include "boxes/ErrorBox.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
+#include "sqlite/SqliteEngine.h"
 #include "transfer/TableCopy.h"
 
 #include <QApplication>

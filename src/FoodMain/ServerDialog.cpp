@@ -1,9 +1,9 @@
 #include "FoodMain/ServerDialog.h"
 
-#include "store/ConnInfo.h"
+#include "pg/ConnInfo.h"
 
 #include "errors/DatabaseError.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

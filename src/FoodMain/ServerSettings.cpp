@@ -1,7 +1,7 @@
 #include "FoodMain/ServerSettings.h"
 
 #include "filedialogs/Settings.h"
-#include "store/ConnInfo.h"
+#include "pg/ConnInfo.h"
 
 #include <QUrl>
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "FoodMain/ServerSettings.h"
 #include "boxes/ErrorBox.h"
 #include "filedialogs/QtTranslations.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
 
 #include <QGuiApplication>
 #include <QInputDialog>

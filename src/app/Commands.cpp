@@ -1,7 +1,8 @@
 #include "app/Commands.h"
 
 #include "errors/DatabaseError.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
+#include "sqlite/SqliteEngine.h"
 #include "transfer/TableCopy.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "catalog/HeaderMap.h"
 #include "catalog/PriceText.h"
 #include "errors/DatabaseError.h"
-#include "store/CaseFold.h"
 #include "store/FieldValue.h"
-#include "store/Numbers.h"
+#include "text/CaseFold.h"
+#include "text/Numbers.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "catalog/PriceText.h"
 
-#include "store/Numbers.h"
+#include "text/Numbers.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "costing/DishCardText.h"
 
 #include "errors/DatabaseError.h"
-#include "store/Numbers.h"
+#include "text/Numbers.h"
 
 namespace costing {
 

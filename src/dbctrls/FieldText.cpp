@@ -3,7 +3,7 @@
 #include "errors/DatabaseError.h"
 #include "estimate/Formats.h"
 #include "store/FieldValue.h"
-#include "store/Numbers.h"
+#include "text/Numbers.h"
 
 #include <QLocale>
 #include <cmath>

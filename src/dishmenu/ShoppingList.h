@@ -44,7 +44,7 @@ struct Result {
 // menu reads only what is stored.
 class Catalogue {
 public:
-    explicit Catalogue(const QString& tablesDir, TableEngine& engine = fileEngine());
+    Catalogue(const QString& tablesDir, TableEngine& engine);
     ~Catalogue();
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;

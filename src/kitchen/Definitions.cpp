@@ -10,7 +10,7 @@ constexpr int Folded = int(IndexOption::CaseInsensitive);
 // rule, so a pair stored before still opens.
 constexpr int Distinct = Folded | int(IndexOption::Unique);
 // The grids, the product selector's list and its typing go in the alphabet's
-// order: letter case ignored, ё beside е (store/SortKey.h).
+// order: letter case ignored, ё beside е (text/SortKey.h).
 constexpr int Alphabetical = int(IndexOption::Alphabetical);
 } // namespace
 

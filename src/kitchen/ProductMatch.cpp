@@ -1,7 +1,7 @@
 #include "kitchen/ProductMatch.h"
 
 #include "kitchen/Definitions.h"
-#include "store/CaseFold.h"
+#include "text/CaseFold.h"
 
 namespace kitchen {
 

@@ -3,7 +3,7 @@
 #include "errors/DatabaseError.h"
 #include "kitchen/Definitions.h"
 #include "kitchen/ProductMatch.h"
-#include "store/CaseFold.h"
+#include "text/CaseFold.h"
 
 #include <QSet>
 

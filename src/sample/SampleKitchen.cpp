@@ -4,6 +4,7 @@
 #include "costing/Requisites.h"
 #include "errors/DatabaseError.h"
 #include "sample/SampleContent.h"
+#include "sqlite/SqliteEngine.h"
 #include "transfer/TableSet.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "store/FieldValue.h"
 
 #include "errors/DatabaseError.h"
-#include "store/Numbers.h"
+#include "text/Numbers.h"
 
 #include <algorithm>
 #include <cmath>

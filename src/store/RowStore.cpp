@@ -1,7 +1,7 @@
 #include "store/RowStore.h"
 
-#include "store/CaseFold.h"
-#include "store/SortKey.h"
+#include "text/CaseFold.h"
+#include "text/SortKey.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,10 +4,6 @@
 #include <QStringList>
 #include <vector>
 
-namespace sql {
-class Connection;
-}
-
 enum class FieldType { String, Integer, Currency, Float };
 
 struct FieldDef {
@@ -28,14 +24,14 @@ struct IndexDef {
     int options = 0;
 };
 
-// The fields a table file keeps derived keys of (see FoldedKeys.h): a
+// The fields a table keeps derived keys of (see DerivedKeys.h): a
 // case-folded key for each of `folded`, a sort key for the one of `sorted`.
 struct DerivedKeys {
     QStringList folded;
     QStringList sorted;
 };
 
-// The structure of one table as stored in its file.
+// The structure of one table as its engine stores it.
 struct TableSchema {
     std::vector<FieldDef> fields;
     QStringList keyFields; // the primary index, in order; empty: rows keep insertion order
@@ -47,22 +43,7 @@ struct TableSchema {
     // The field whose sort key orders the table, or -1: then the primary
     // key does, else insertion.
     int sortedField() const;
-    // The columns of the table's order, quoted, before the row id: the sort
-    // key and its field, else the primary key's fields.
-    QStringList orderColumns() const;
+    // The columns of the table's order, before the row id: the sort key and
+    // its field, else the primary key's fields (each engine quotes them).
+    QStringList orderFields() const;
 };
-
-namespace schema {
-
-QString declaredType(const FieldDef& def);
-
-// Creates the table and its indexes from the definitions, in one transaction,
-// in the connection's main database.
-void create(sql::Connection& conn, const QString& table, const std::vector<FieldDef>& fields,
-            const std::vector<IndexDef>& indexes);
-
-// Reads the table's structure back from the file; throws when the file holds
-// no such table or a structure this program cannot use.
-TableSchema read(sql::Connection& conn, const QString& schemaName, const QString& table);
-
-} // namespace schema

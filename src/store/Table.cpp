@@ -1,8 +1,8 @@
 #include "store/Table.h"
 
 #include "errors/DatabaseError.h"
+#include "store/DerivedKeys.h"
 #include "store/FieldValue.h"
-#include "store/FoldedKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,16 +19,22 @@ Table::~Table() {
     release();
 }
 
+TableEngine& Table::engine() const {
+    if (!engine_)
+        raise(QStringLiteral("Не задано, где хранится таблица"));
+    return *engine_;
+}
+
 QString Table::fileName() const {
-    return engine_->location(path_);
+    return engine().location(path_);
 }
 
 bool Table::exists() const {
-    return engine_->exists(fileName());
+    return engine().exists(fileName());
 }
 
 bool Table::neverFinished() const {
-    return engine_->neverFinished(fileName());
+    return engine().neverFinished(fileName());
 }
 
 bool Table::toBeMade() const {
@@ -61,14 +67,15 @@ void Table::checkActive() const {
 void Table::open() {
     if (isOpen())
         return;
+    TableEngine& engine = this->engine();
     try {
-        OpenedTable* host = host_ && &host_->engine() == engine_ ? host_->file_.get() : nullptr;
+        OpenedTable* host = host_ && host_->engine_ == engine_ ? host_->file_.get() : nullptr;
         QStringList defined;
         if (definedFieldsRequired_)
             for (const FieldDef& def : fieldDefs_)
                 defined << def.name;
-        file_ = engine_->open(fileName(), QFileInfo(path_).fileName(), defined,
-                              foldedkeys::derivedKeys(fieldDefs_, indexDefs_), host);
+        file_ = engine.open(fileName(), QFileInfo(path_).fileName(), defined,
+                            derivedkeys::derivedKeys(fieldDefs_, indexDefs_), host);
         fields_ = store().schema().fields;
         store().addRollbackListener(this, [this] { reread(); });
         store().setOutsideListener([this] { outsideChanged(); });
@@ -100,7 +107,7 @@ void Table::create() {
     if (replace && !neverFinished())
         raise(QStringLiteral("Таблица уже существует: %1").arg(QDir::toNativeSeparators(target)));
     try {
-        engine_->create(target, QFileInfo(path_).fileName(), fieldDefs_, indexDefs_, replace);
+        engine().create(target, QFileInfo(path_).fileName(), fieldDefs_, indexDefs_, replace);
     } catch (const DatabaseError& e) {
         raise(e);
     }

@@ -73,9 +73,11 @@ public:
 
     const QString& name() const { return name_; }
 
-    // The engine that keeps the table (table files, unless set before opening).
+    // The engine that keeps the table (table files, a server): given before
+    // anything asks where the table is. A table without one refuses to be
+    // found, made or opened (a DatabaseError naming the table).
     void setEngine(TableEngine& engine) { engine_ = &engine; }
-    TableEngine& engine() const { return *engine_; }
+    TableEngine& engine() const;
 
     // Definitions, used when the table is created.
     void setTablePath(const QString& path) { path_ = path; } // without file extension
@@ -404,7 +406,7 @@ private:
     bool definedFieldsRequired_ = false;
 
     Table* host_ = nullptr;
-    TableEngine* engine_ = &fileEngine();
+    TableEngine* engine_ = nullptr;
     std::unique_ptr<OpenedTable> file_;
     std::vector<FieldDef> fields_;
     Cursor rows_; // the view: the stored rows the filter lets through, and the current one

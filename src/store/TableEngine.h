@@ -66,6 +66,3 @@ public:
     using UnopenedListener = std::function<void(const QString& location)>;
     virtual void setUnopenedListener(UnopenedListener) {}
 };
-
-// The engine of table files beside one another (SQLite).
-TableEngine& fileEngine();

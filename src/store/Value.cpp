@@ -1,7 +1,7 @@
 #include "store/Value.h"
 
 #include "errors/DatabaseError.h"
-#include "store/Numbers.h"
+#include "text/Numbers.h"
 
 namespace {
 [[noreturn]] void invalid() {

@@ -21,7 +21,8 @@ TableSet::TableSet(const Place& place, const QString& prefix) {
                                                    : i == requisites
                                                        ? costing::requisitesTableName()
                                                        : costing::tableName(i - kitchenTables)));
-        t->setEngine(place.engine ? *place.engine : fileEngine());
+        if (place.engine)
+            t->setEngine(*place.engine);
         t->setDefinedFieldsRequired(true);
         tables_.at(size_t(i)) = std::move(t);
     }

@@ -11,8 +11,9 @@
 // it, none of them open yet.
 namespace transfer {
 
-// Where a set of tables is kept: an engine and the folder its tables are
-// named under (a folder of table files; on a server it only names them).
+// Where a set of tables is kept: an engine (without one the tables refuse to
+// open) and the folder its tables are named under (a folder of table files;
+// on a server it only names them).
 struct Place {
     TableEngine* engine = nullptr;
     QString dir;

@@ -5,7 +5,7 @@
 
 #include "FoodMain/FoodMain.h"
 #include "errors/DatabaseError.h"
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
 
 #include <QDir>
 #include <QFile>

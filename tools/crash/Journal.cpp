@@ -1,6 +1,6 @@
 #include "Journal.h"
 
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
 
 #include <QFile>
 #include <set>

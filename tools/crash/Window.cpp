@@ -4,7 +4,7 @@
 
 #include "FoodMain/FoodMain.h"
 #include "errors/DatabaseError.h"
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
 
 namespace crash {
 

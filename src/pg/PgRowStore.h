@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/PgConnection.h"
+#include "pg/PgConnection.h"
 #include "store/RowStore.h"
 
 #include <QHash>

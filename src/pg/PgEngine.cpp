@@ -1,12 +1,12 @@
 // The server's side behind the engine's interface: the tables in one
 // PostgreSQL database, all on one connection.
-#include "store/ServerEngine.h"
+#include "pg/ServerEngine.h"
 
 #include "errors/DatabaseError.h"
-#include "store/Connection.h"
-#include "store/PgRowStore.h"
-#include "store/PgSchema.h"
-#include "store/PgSession.h"
+#include "pg/PgQuote.h"
+#include "pg/PgRowStore.h"
+#include "pg/PgSchema.h"
+#include "pg/PgSession.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -75,7 +75,7 @@ public:
 private:
     // Tables are named by the program's definitions: plain words only.
     static void checkName(const QString& table) {
-        if (!sql::isPlainIdentifier(table))
+        if (!pg::isPlainName(table))
             throw DatabaseError(QStringLiteral("Недопустимое имя таблицы '%1'").arg(table));
     }
 

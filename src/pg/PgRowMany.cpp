@@ -1,19 +1,19 @@
 // The server's side: many rows at once, names compared with letter case
 // ignored, transactions, and the keys other tools left stale.
-#include "store/PgRowStore.h"
+#include "pg/PgRowStore.h"
 
-#include "store/CaseFold.h"
-#include "store/Connection.h"
-#include "store/PgSchema.h"
-#include "store/PgSession.h"
-#include "store/SortKey.h"
+#include "pg/PgQuote.h"
+#include "pg/PgSchema.h"
+#include "pg/PgSession.h"
+#include "text/CaseFold.h"
+#include "text/SortKey.h"
 
 #include <QSet>
 
 namespace {
 
 QString q(const QString& name) {
-    return sql::quoted(name);
+    return pg::quotedName(name);
 }
 
 QString idColumn() {

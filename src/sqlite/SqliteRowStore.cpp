@@ -1,7 +1,7 @@
-#include "store/SqliteRowStore.h"
+#include "sqlite/SqliteRowStore.h"
 
 #include "errors/DatabaseError.h"
-#include "store/SortKey.h"
+#include "text/SortKey.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,7 +15,9 @@ SqliteRowStore::SqliteRowStore(std::shared_ptr<sql::Connection> conn, const QStr
                                const QString& table, TableSchema schema)
     : RowStore(std::move(schema)), conn_(std::move(conn)), schemaName_(schemaName), table_(table),
       quotedTable_(sql::quoted(schemaName) + u'.' + sql::quoted(table)) {
-    QStringList order = schema_.orderColumns();
+    QStringList order;
+    for (const QString& column : schema_.orderFields())
+        order << sql::quoted(column);
     order << QStringLiteral("rowid");
     orderBy_ = order.join(u", ");
     QStringList columns;

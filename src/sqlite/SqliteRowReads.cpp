@@ -1,5 +1,5 @@
 // The SQLite side's reads of many rows at once, and its transactions.
-#include "store/SqliteRowStore.h"
+#include "sqlite/SqliteRowStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
 // Names compared with letter case ignored, and rows found by their exact value.
-#include "store/SqliteRowStore.h"
+#include "sqlite/SqliteRowStore.h"
 
 std::optional<QString> SqliteRowStore::caseTwin(int field, const QString& value,
                                                 const Value& except) {

@@ -1,11 +1,15 @@
-#include "store/FoldedKeys.h"
+#include "sqlite/FoldedKeys.h"
 
 #include "errors/DatabaseError.h"
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
+#include "sqlite/SqliteSchema.h"
 
 #include <QSet>
 
 namespace foldedkeys {
+
+using derivedkeys::keyColumn;
+using derivedkeys::sortColumn;
 
 namespace {
 
@@ -134,42 +138,6 @@ void derive(sql::Connection& conn, const QString& schemaName, const QString& tab
 }
 
 } // namespace
-
-QString keyColumn(const QString& field) {
-    return field + QStringLiteral("_key");
-}
-
-QString sortColumn(const QString& field) {
-    return field + QStringLiteral("_sort");
-}
-
-namespace {
-QStringList fieldsWith(IndexOption option, const std::vector<FieldDef>& fields,
-                       const std::vector<IndexDef>& indexes) {
-    QStringList out;
-    for (const IndexDef& ix : indexes) {
-        if (!(ix.options & int(option)))
-            continue;
-        for (const QString& name : ix.fields.split(u';', Qt::SkipEmptyParts))
-            for (const FieldDef& f : fields)
-                if (f.name == name && f.type == FieldType::String && !out.contains(name))
-                    out << name;
-    }
-    return out;
-}
-} // namespace
-
-QStringList wanted(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes) {
-    return fieldsWith(IndexOption::CaseInsensitive, fields, indexes);
-}
-
-QStringList sorted(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes) {
-    return fieldsWith(IndexOption::Alphabetical, fields, indexes).mid(0, 1);
-}
-
-DerivedKeys derivedKeys(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes) {
-    return {wanted(fields, indexes), sorted(fields, indexes)};
-}
 
 void add(sql::Connection& conn, const QString& schemaName, const QString& table,
          const TableSchema& schema, const Keys& keys, bool addColumns) {

@@ -1,4 +1,4 @@
-#include "store/FolderLock.h"
+#include "sqlite/FolderLock.h"
 
 #include <QDir>
 #include <QFile>

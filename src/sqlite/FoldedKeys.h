@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/DerivedKeys.h"
 #include "store/Schema.h"
 
 #include <QString>
@@ -12,9 +13,10 @@ class Connection;
 
 // The case-folded keys a table file keeps beside the text fields it is
 // searched by with letter case ignored (the fields of its case-insensitive
-// index definitions). Each such field `F` has a column `F_key` holding the
-// field's text case-folded, written by this program with every change,
-// under a plain index that also serves the table's order. Nothing in the
+// index definitions; DerivedKeys.h names them). Each such field `F` has a
+// column `F_key` holding the field's text case-folded, written by this
+// program with every change, under a plain index that also serves the
+// table's order. Nothing in the
 // file depends on a function of this program, so any SQLite tool can check,
 // compact and change it.
 //
@@ -31,16 +33,6 @@ class Connection;
 namespace foldedkeys {
 
 inline constexpr const char* staleTable = "StaleKeys";
-
-QString keyColumn(const QString& field);
-QString sortColumn(const QString& field);
-
-// The fields that the definitions search with letter case ignored.
-QStringList wanted(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes);
-// The field that the definitions order alphabetically (none or one).
-QStringList sorted(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes);
-// Both, as a table opened with these definitions keeps them.
-DerivedKeys derivedKeys(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes);
 
 using Keys = DerivedKeys;
 

@@ -1,6 +1,6 @@
-#include "store/PgSession.h"
+#include "pg/PgSession.h"
 
-#include "store/PgRowStore.h"
+#include "pg/PgRowStore.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

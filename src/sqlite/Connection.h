@@ -1,8 +1,8 @@
 #pragma once
 
 #include "errors/DatabaseError.h"
-#include "store/CaseFold.h"
 #include "store/Value.h"
+#include "text/CaseFold.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
 
 #include "errors/DatabaseError.h"
-#include "store/SortKey.h"
+#include "text/SortKey.h"
 
 #include <QFile>
 

@@ -1,7 +1,8 @@
-#include "store/TableFile.h"
+#include "sqlite/TableFile.h"
 
 #include "errors/DatabaseError.h"
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
+#include "sqlite/SqliteSchema.h"
 
 #include <QDir>
 #include <QFile>

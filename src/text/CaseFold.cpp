@@ -1,4 +1,4 @@
-#include "store/CaseFold.h"
+#include "text/CaseFold.h"
 
 QString caseFold(const QString& text) {
     return text.toCaseFolded();

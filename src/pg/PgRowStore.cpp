@@ -1,10 +1,10 @@
-#include "store/PgRowStore.h"
+#include "pg/PgRowStore.h"
 
-#include "store/CaseFold.h"
-#include "store/Connection.h"
-#include "store/PgSchema.h"
-#include "store/PgSession.h"
-#include "store/SortKey.h"
+#include "pg/PgQuote.h"
+#include "pg/PgSchema.h"
+#include "pg/PgSession.h"
+#include "text/CaseFold.h"
+#include "text/SortKey.h"
 
 #include <algorithm>
 
@@ -17,11 +17,11 @@ constexpr qsizetype readAhead = 64;
 constexpr qsizetype readBehind = 16;
 
 QString q(const QString& name) {
-    return sql::quoted(name);
+    return pg::quotedName(name);
 }
 
 const QString& idColumn() {
-    static const QString id = sql::quoted(QString::fromLatin1(pgschema::idColumn));
+    static const QString id = pg::quotedName(QString::fromLatin1(pgschema::idColumn));
     return id;
 }
 
@@ -34,7 +34,9 @@ Value derived(const Value& v, QString (*make)(const QString&)) {
 PgRowStore::PgRowStore(std::shared_ptr<PgSession> session, const QString& table, TableSchema schema)
     : RowStore(std::move(schema)), session_(std::move(session)), table_(table),
       quotedTable_(q(table)) {
-    QStringList order = schema_.orderColumns();
+    QStringList order;
+    for (const QString& column : schema_.orderFields())
+        order << q(column);
     order << idColumn();
     orderBy_ = order.join(u", ");
     QStringList columns;

@@ -1,9 +1,9 @@
-#include "store/PgSchema.h"
+#include "pg/PgSchema.h"
 
 #include "errors/DatabaseError.h"
-#include "store/Connection.h"
-#include "store/FoldedKeys.h"
-#include "store/PgSession.h"
+#include "pg/PgQuote.h"
+#include "pg/PgSession.h"
+#include "store/DerivedKeys.h"
 
 namespace pgschema {
 
@@ -12,9 +12,9 @@ namespace {
 using Kind = DatabaseError::Kind;
 
 QString q(const QString& name) {
-    if (!sql::isPlainIdentifier(name))
+    if (!pg::isPlainName(name))
         throw DatabaseError(QStringLiteral("Недопустимое имя '%1'").arg(name));
-    return sql::quoted(name);
+    return pg::quotedName(name);
 }
 
 [[noreturn]] void foreign(const QString& table, const QString& why) {
@@ -82,10 +82,10 @@ void keysTrigger(PgSession& session, const QString& table, const DerivedKeys& ke
     QStringList sets;
     for (const QString& f : keys.folded)
         sets << QStringLiteral("NEW.%1 := %2;")
-                    .arg(q(foldedkeys::keyColumn(f)), serverLower(session, q(f)));
+                    .arg(q(derivedkeys::keyColumn(f)), serverLower(session, q(f)));
     for (const QString& f : keys.sorted)
         sets << QStringLiteral("NEW.%1 := replace(%2, 'ё', 'е');")
-                    .arg(q(foldedkeys::sortColumn(f)), serverLower(session, q(f)));
+                    .arg(q(derivedkeys::sortColumn(f)), serverLower(session, q(f)));
     const QString function = q(table + QStringLiteral("_keys"));
     session.exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql "
                                 "AS $$ BEGIN IF current_setting('recipes.writer', true) IS "
@@ -125,11 +125,11 @@ void create(PgSession& session, const QString& table, const std::vector<FieldDef
         columns << QStringLiteral("%1 %2%3").arg(
             q(f.name), declared(f), f.required ? QStringLiteral(" NOT NULL") : QString());
     }
-    const DerivedKeys keys = foldedkeys::derivedKeys(fields, indexes);
+    const DerivedKeys keys = derivedkeys::derivedKeys(fields, indexes);
     for (const QString& f : keys.folded)
-        columns << q(foldedkeys::keyColumn(f)) + QStringLiteral(" text COLLATE \"C\"");
+        columns << q(derivedkeys::keyColumn(f)) + QStringLiteral(" text COLLATE \"C\"");
     for (const QString& f : keys.sorted)
-        columns << q(foldedkeys::sortColumn(f)) + QStringLiteral(" text COLLATE \"C\"");
+        columns << q(derivedkeys::sortColumn(f)) + QStringLiteral(" text COLLATE \"C\"");
     columns << q(QString::fromLatin1(staleColumn)) +
                    QStringLiteral(" boolean NOT NULL DEFAULT false");
     QStringList keyColumns;
@@ -148,7 +148,7 @@ void create(PgSession& session, const QString& table, const std::vector<FieldDef
     // serves a look-up and the order (as in the table files).
     QStringList order;
     if (!keys.sorted.isEmpty())
-        order << q(foldedkeys::sortColumn(keys.sorted.first())) << q(keys.sorted.first());
+        order << q(derivedkeys::sortColumn(keys.sorted.first())) << q(keys.sorted.first());
     else
         order = keyColumns;
     order << id;
@@ -158,9 +158,9 @@ void create(PgSession& session, const QString& table, const std::vector<FieldDef
                               (QStringList{q(column)} + rest).join(u", ")));
     };
     for (const QString& f : keys.sorted)
-        index(foldedkeys::sortColumn(f), {q(f), id});
+        index(derivedkeys::sortColumn(f), {q(f), id});
     for (const QString& f : keys.folded)
-        index(foldedkeys::keyColumn(f), order);
+        index(derivedkeys::keyColumn(f), order);
     session.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3) WHERE %4")
                      .arg(q(table + QStringLiteral("_stale_idx")), t, id,
                           q(QString::fromLatin1(staleColumn))));
@@ -205,7 +205,7 @@ TableSchema read(PgSession& session, const QString& table) {
         FieldDef def;
         def.name = pg::text(r.get(), row, 0);
         const QString type = pg::text(r.get(), row, 3);
-        if (!sql::isPlainIdentifier(def.name))
+        if (!pg::isPlainName(def.name))
             foreign(table, QStringLiteral("столбец '%1'").arg(def.name));
         if (def.name == QLatin1String(idColumn)) {
             hasId = true;
@@ -250,7 +250,7 @@ TableSchema read(PgSession& session, const QString& table) {
         for (size_t i = 0; i < result.fields.size(); ++i) {
             const FieldDef& f = result.fields[i];
             if (f.type == FieldType::String &&
-                (sort ? foldedkeys::sortColumn(f.name) : foldedkeys::keyColumn(f.name)) == column)
+                (sort ? derivedkeys::sortColumn(f.name) : derivedkeys::keyColumn(f.name)) == column)
                 (sort ? result.sortKeys : result.foldedKeys)[i] = column;
         }
     }

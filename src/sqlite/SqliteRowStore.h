@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Connection.h"
+#include "sqlite/Connection.h"
 #include "store/RowStore.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "store/PgConnection.h"
+#include "pg/PgConnection.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>

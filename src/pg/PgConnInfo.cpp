@@ -1,4 +1,4 @@
-#include "store/ConnInfo.h"
+#include "pg/ConnInfo.h"
 
 #include <libpq-fe.h>
 #include <memory>

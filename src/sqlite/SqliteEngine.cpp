@@ -1,9 +1,9 @@
 // The SQLite side behind the engine's interface: one database file per table.
-#include "store/TableEngine.h"
+#include "sqlite/SqliteEngine.h"
 
-#include "store/Connection.h"
-#include "store/SqliteRowStore.h"
-#include "store/TableFile.h"
+#include "sqlite/Connection.h"
+#include "sqlite/SqliteRowStore.h"
+#include "sqlite/TableFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "store/Numbers.h"
+#include "text/Numbers.h"
 
 #include <cmath>
 #include <limits>

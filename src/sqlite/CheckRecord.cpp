@@ -1,4 +1,4 @@
-#include "store/CheckRecord.h"
+#include "sqlite/CheckRecord.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,11 @@
-#include "store/TableFile.h"
+#include "sqlite/TableFile.h"
 
 #include "errors/DatabaseError.h"
-#include "store/CheckRecord.h"
-#include "store/Connection.h"
-#include "store/FoldedKeys.h"
-#include "store/SqliteRowStore.h"
+#include "sqlite/CheckRecord.h"
+#include "sqlite/Connection.h"
+#include "sqlite/FoldedKeys.h"
+#include "sqlite/SqliteRowStore.h"
+#include "sqlite/SqliteSchema.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "store/SortKey.h"
+#include "text/SortKey.h"
 
-#include "store/CaseFold.h"
+#include "text/CaseFold.h"
 
 QString sortKey(const QString& text) {
     QString key = caseFold(text);
