@@ -7,10 +7,10 @@
 
 FillColumn::FillColumn(QTableView* grid, int column)
     : QObject(grid), grid_(grid), column_(column),
-      own_(grid->horizontalHeader()->sectionSize(column)) {
+      own_(grid->horizontalHeader()->sectionSize(column)), viewport_(grid->viewport()) {
     // The rows' area changes its width with the grid's, and when the
     // vertical scroll bar comes or goes.
-    grid->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     QHeaderView* header = grid->horizontalHeader();
     connect(header, &QHeaderView::sectionResized, this, &FillColumn::resized);
     connect(header, &QHeaderView::sectionCountChanged, this, &FillColumn::fit);
@@ -18,7 +18,9 @@ FillColumn::FillColumn(QTableView* grid, int column)
 }
 
 bool FillColumn::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grid_->viewport() && event->type() == QEvent::Resize)
+    // The viewport is compared, never asked of the grid: its events come
+    // also while the grid is being destroyed.
+    if (event->type() == QEvent::Resize && watched == viewport_)
         fit();
     return QObject::eventFilter(watched, event);
 }

@@ -24,5 +24,6 @@ private:
     QTableView* grid_;
     int column_;
     int own_;
+    QObject* viewport_; // the grid's rows' area, as it was given
     bool fitting_ = false;
 };
