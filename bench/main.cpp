@@ -21,7 +21,7 @@
 #include "ServerStart.h"
 #include "StartBench.h"
 #include "ViewBench.h"
-#include "costing/CostingCardWindow.h"
+#include "costingwindow/CostingCardWindow.h"
 #include "dishmenu/DishMenuWindow.h"
 #include "sqlite/SqliteEngine.h"
 

@@ -1,11 +1,11 @@
 // The catalogue's CSV reading without a window: encodings, separators,
 // quoting, header titles, what is added, changed and refused, and the export
 // read back.
-#include "catalog/CsvReader.h"
-#include "catalog/CsvWriter.h"
-#include "catalog/Decode.h"
-#include "catalog/HeaderMap.h"
-#include "catalog/ImportPlan.h"
+#include "csvimport/CsvReader.h"
+#include "csvimport/CsvWriter.h"
+#include "csvimport/Decode.h"
+#include "csvimport/HeaderMap.h"
+#include "csvimport/ImportPlan.h"
 
 #include <QtTest>
 

@@ -4,9 +4,9 @@
 #include "CopySamples.h"
 #include "ExportHelpers.h"
 #include "GuiHelpers.h"
-#include "costing/CostingCardWindow.h"
 #include "costing/Figures.h"
 #include "costing/Requisites.h"
+#include "costingwindow/CostingCardWindow.h"
 #include "estimate/Money.h"
 #include "transfer/TableCopy.h"
 

@@ -4,7 +4,7 @@
 #include "ExportHelpers.h"
 #include "GuiHelpers.h"
 #include "PrintHelpers.h"
-#include "costing/CostingCardWindow.h"
+#include "costingwindow/CostingCardWindow.h"
 #include "dishmenu/DishMenuWindow.h"
 #include "export/Naming.h"
 

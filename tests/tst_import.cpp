@@ -5,7 +5,7 @@
 #include "GuiHelpers.h"
 #include "ImportHelpers.h"
 #include "TestUtil.h"
-#include "catalog/FileImport.h"
+#include "csvimport/FileImport.h"
 #include "dbctrls/DBNavigator.h"
 #include "kitchen/Definitions.h"
 

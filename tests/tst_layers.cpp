@@ -49,16 +49,9 @@ QString folderOf(const QString& path) {
     return path.section(u'/', 0, 0);
 }
 
-// The layer a file belongs to: its folder, or the library of its own that a
-// folder holds above the folder's library (the costing card's window, over
-// the card's paper, which stands over the costing library).
+// The layer a file belongs to: its folder (one layer a folder).
 QString layerOf(const QString& path) {
-    static const QHash<QString, QString> ownLibrary{
-        {"costing/CostingCardWindow", "costingwindow"},
-        {"costing/DishCardDialog", "costingwindow"},
-    };
-    const QString base = path.section(u'.', 0, 0);
-    return ownLibrary.value(base, folderOf(path));
+    return folderOf(path);
 }
 
 // The folders of the engines behind the table layer.
@@ -95,24 +88,25 @@ const QHash<QString, QStringList>& allowedArrows() {
         {"pg", {"store", "errors", "text"}},
         {"estimate", {"errors"}},
         {"boxes", {"errors"}},
-        {"catalog", {"store", "errors", "text"}},
+        {"csvimport", {"store", "errors", "text"}},
+        {"menutable", {"store", "errors"}},
         {"kitchen", {"store", "estimate", "errors", "text"}},
         {"dbctrls", {"store", "boxes", "estimate", "errors", "text"}},
-        {"export", {"estimate", "catalog"}},
+        {"export", {"estimate", "csvimport"}},
         {"filedialogs", {"export"}},
         {"dishmenu",
-         {"store", "kitchen", "estimate", "export", "catalog", "boxes", "filedialogs", "errors"}},
-        {"cardpaper", {"costing", "export", "catalog", "filedialogs", "boxes", "dbctrls"}},
-        // costing holds the card's window too (library costingwindow, over cardpaper).
+         {"store", "kitchen", "menutable", "estimate", "export", "csvimport", "boxes",
+          "filedialogs", "errors"}},
+        {"cardpaper", {"costing", "export", "csvimport", "filedialogs", "boxes", "dbctrls"}},
         {"costing", {"store", "kitchen", "estimate", "errors", "text"}},
         {"costingwindow", {"costing", "cardpaper", "boxes", "store", "estimate", "errors"}},
-        {"requisites", {"costing", "catalog", "boxes"}},
-        {"transfer", {"store", "kitchen", "dishmenu", "costing", "errors"}},
+        {"requisites", {"costing", "csvimport", "boxes"}},
+        {"transfer", {"store", "kitchen", "menutable", "costing", "errors"}},
         {"sample", {"transfer", "costing", "sqlite", "errors"}},
         {"FoodMain",
-         {"store", "sqlite", "pg", "catalog", "estimate", "kitchen", "boxes", "dbctrls", "export",
-          "filedialogs", "dishmenu", "costing", "costingwindow", "requisites", "transfer", "sample",
-          "errors"}},
+         {"store", "sqlite", "pg", "csvimport", "estimate", "kitchen", "menutable", "boxes",
+          "dbctrls", "export", "filedialogs", "dishmenu", "costing", "costingwindow", "requisites",
+          "transfer", "sample", "errors"}},
         {"app", {"FoodMain", "transfer", "sqlite", "pg", "errors"}},
     };
     return arrows;
@@ -320,7 +314,7 @@ private slots:
     void noWidgetsBelowTheWindows_data() {
         QTest::addColumn<QString>("folder");
         for (const char* folder : {"errors", "text", "store", "sqlite", "pg", "estimate", "kitchen",
-                                   "catalog", "transfer", "sample"})
+                                   "csvimport", "menutable", "costing", "transfer", "sample"})
             QTest::newRow(folder) << QString::fromLatin1(folder);
     }
     void noWidgetsBelowTheWindows() {

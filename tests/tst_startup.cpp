@@ -3,7 +3,7 @@
 #include "GuiHelpers.h"
 #include "dbctrls/DBNavigator.h"
 #include "dishmenu/DishMenuWindow.h"
-#include "dishmenu/MenuTable.h"
+#include "menutable/MenuTable.h"
 #include "sqlite/FolderLock.h"
 #include "sqlite/SqliteEngine.h"
 

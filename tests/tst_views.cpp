@@ -7,7 +7,7 @@
 #include "ExportHelpers.h"
 #include "SessionFixture.h"
 #include "TestUtil.h"
-#include "costing/CostingCardWindow.h"
+#include "costingwindow/CostingCardWindow.h"
 #include "dishmenu/DishMenuWindow.h"
 
 #include <QClipboard>

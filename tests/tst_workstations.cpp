@@ -4,7 +4,7 @@
 #include "GuiHelpers.h"
 #include "ServerFixture.h"
 #include "TestUtil.h"
-#include "costing/CostingCardWindow.h"
+#include "costingwindow/CostingCardWindow.h"
 #include "dbctrls/DBNavigator.h"
 #include "dishmenu/DishMenuWindow.h"
 #include "pg/ServerEngine.h"

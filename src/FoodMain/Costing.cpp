@@ -4,10 +4,10 @@
 #include "FoodMain/FoodMain.h"
 #include "FoodMain/WindowPlace.h"
 #include "boxes/ErrorBox.h"
-#include "costing/CostingCardWindow.h"
 #include "costing/CostingTables.h"
-#include "costing/DishCardDialog.h"
 #include "costing/Requisites.h"
+#include "costingwindow/CostingCardWindow.h"
+#include "costingwindow/DishCardDialog.h"
 #include "kitchen/Definitions.h"
 
 namespace {

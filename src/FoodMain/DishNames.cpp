@@ -4,9 +4,9 @@
 // dish are matched with letter case ignored, so both show the same rows).
 #include "FoodMain/FoodMain.h"
 #include "costing/CostingTables.h"
-#include "dishmenu/MenuTable.h"
 #include "errors/DatabaseError.h"
 #include "kitchen/Definitions.h"
+#include "menutable/MenuTable.h"
 
 namespace {
 using kitchen::dish::Name;

@@ -1,6 +1,6 @@
 #include "FoodMain/ImportPreview.h"
 
-#include "catalog/CsvWriter.h"
+#include "csvimport/CsvWriter.h"
 
 #include <QAbstractTableModel>
 #include <QDialogButtonBox>

@@ -4,8 +4,8 @@
 // keeps only what is its own (the window, the folders, the connection).
 #include "FoodMain/FoodMain.h"
 #include "boxes/ErrorBox.h"
-#include "costing/CostingCardWindow.h"
 #include "costing/Requisites.h"
+#include "costingwindow/CostingCardWindow.h"
 #include "filedialogs/Settings.h"
 #include "requisites/RequisitesDialog.h"
 

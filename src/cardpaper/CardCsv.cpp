@@ -1,7 +1,7 @@
 #include "cardpaper/CardCsv.h"
 
 #include "cardpaper/CardFigures.h"
-#include "catalog/CsvWriter.h"
+#include "csvimport/CsvWriter.h"
 
 namespace cardpaper {
 

@@ -2,7 +2,7 @@
 
 #include "cardpaper/CardFigures.h"
 #include "cardpaper/CardHtml.h"
-#include "catalog/CsvWriter.h"
+#include "csvimport/CsvWriter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>

@@ -2,11 +2,11 @@
 #include "export/Naming.h"
 
 #include "boxes/ErrorBox.h"
-#include "dishmenu/MenuTable.h"
 #include "dishmenu/ShoppingListModel.h"
 #include "errors/DatabaseError.h"
 #include "filedialogs/FileDialogs.h"
 #include "filedialogs/PrintPreview.h"
+#include "menutable/MenuTable.h"
 
 #include <QClipboard>
 #include <QComboBox>

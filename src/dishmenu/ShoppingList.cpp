@@ -1,6 +1,6 @@
 #include "dishmenu/ShoppingList.h"
 
-#include "catalog/CsvWriter.h"
+#include "csvimport/CsvWriter.h"
 #include "errors/DatabaseError.h"
 #include "estimate/Report.h"
 #include "export/EstimateDocument.h"

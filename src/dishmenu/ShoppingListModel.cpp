@@ -1,6 +1,6 @@
 #include "dishmenu/ShoppingListModel.h"
 
-#include "catalog/CsvWriter.h"
+#include "csvimport/CsvWriter.h"
 #include "export/EstimateDocument.h"
 
 void ShoppingListModel::setList(const std::vector<menu::Item>* items, QChar decimal) {

@@ -1,6 +1,6 @@
 #include "export/EstimateDocument.h"
 
-#include "catalog/CsvWriter.h"
+#include "csvimport/CsvWriter.h"
 #include "estimate/Formats.h"
 #include "export/Naming.h"
 

@@ -1,7 +1,7 @@
 #include "requisites/RequisitesDialog.h"
 
 #include "boxes/ErrorBox.h"
-#include "catalog/CsvWriter.h"
+#include "csvimport/CsvWriter.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -2,8 +2,8 @@
 
 #include "costing/CostingTables.h"
 #include "costing/Requisites.h"
-#include "dishmenu/MenuTable.h"
 #include "kitchen/Definitions.h"
+#include "menutable/MenuTable.h"
 
 namespace transfer {
 

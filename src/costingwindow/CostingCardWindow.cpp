@@ -1,11 +1,11 @@
-#include "costing/CostingCardWindow.h"
+#include "costingwindow/CostingCardWindow.h"
 
 #include "cardpaper/CostingOut.h"
 
 #include "boxes/ErrorBox.h"
-#include "costing/DishCardDialog.h"
 #include "costing/DishCardText.h"
 #include "costing/Figures.h"
+#include "costingwindow/DishCardDialog.h"
 #include "estimate/Formats.h"
 
 #include <QApplication>

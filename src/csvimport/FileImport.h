@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/ImportPlan.h"
+#include "csvimport/ImportPlan.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,8 +1,8 @@
-#include "catalog/ImportPlan.h"
+#include "csvimport/ImportPlan.h"
 
-#include "catalog/Decode.h"
-#include "catalog/HeaderMap.h"
-#include "catalog/PriceText.h"
+#include "csvimport/Decode.h"
+#include "csvimport/HeaderMap.h"
+#include "csvimport/PriceText.h"
 #include "errors/DatabaseError.h"
 #include "store/FieldValue.h"
 #include "text/CaseFold.h"

@@ -1,4 +1,4 @@
-#include "dishmenu/MenuTable.h"
+#include "menutable/MenuTable.h"
 
 #include "errors/DatabaseError.h"
 

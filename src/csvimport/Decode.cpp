@@ -1,4 +1,4 @@
-#include "catalog/Decode.h"
+#include "csvimport/Decode.h"
 
 #include <QStringDecoder>
 

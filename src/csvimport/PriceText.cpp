@@ -1,4 +1,4 @@
-#include "catalog/PriceText.h"
+#include "csvimport/PriceText.h"
 
 #include "text/Numbers.h"
 

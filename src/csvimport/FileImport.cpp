@@ -1,4 +1,4 @@
-#include "catalog/FileImport.h"
+#include "csvimport/FileImport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "catalog/CsvWriter.h"
+#include "csvimport/CsvWriter.h"
 
-#include "catalog/HeaderMap.h"
+#include "csvimport/HeaderMap.h"
 
 #include <QDir>
 #include <QLocale>

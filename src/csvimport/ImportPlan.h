@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/CsvReader.h"
+#include "csvimport/CsvReader.h"
 #include "store/EntryRule.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "catalog/HeaderMap.h"
+#include "csvimport/HeaderMap.h"
 
 namespace catalog {
 

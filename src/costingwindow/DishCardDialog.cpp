@@ -1,4 +1,4 @@
-#include "costing/DishCardDialog.h"
+#include "costingwindow/DishCardDialog.h"
 
 #include "boxes/ErrorBox.h"
 #include "costing/DishCardText.h"

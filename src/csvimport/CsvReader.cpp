@@ -1,4 +1,4 @@
-#include "catalog/CsvReader.h"
+#include "csvimport/CsvReader.h"
 
 namespace catalog {
 
