@@ -15,7 +15,7 @@ using transfer::TableSet;
 // One catalogue: products, dishes, ingredient rows and menu lines, each a
 // row of its table's fields in order. Dishes stored as another tool would
 // (letter-case twins the program refuses) come apart, written by SQL.
-struct Catalogue {
+struct Kitchen {
     QList<Row> products, dishes, recipes, menu;
     // The costing cards: a dish's card, approved calculations, their lines;
     // tables made only when they have rows.
@@ -26,8 +26,8 @@ struct Catalogue {
     bool menuFile = true;   // whether the menu's table is made at all
 };
 
-inline Catalogue small() {
-    Catalogue c;
+inline Kitchen small() {
+    Kitchen c;
     c.products = {{"Молоко", "л", 80.5, std::int32_t(60)},
                   {"Мука", "кг", 45.0, std::int32_t(340)},
                   {"Яйцо", "шт", 9.9, Value()},
@@ -94,7 +94,7 @@ inline void store(Table& t, const QList<Row>& rows) {
 }
 
 // Makes the catalogue's table files in `dir` (made when missing).
-inline void makeFiles(const QString& dir, const Catalogue& c) {
+inline void makeFiles(const QString& dir, const Kitchen& c) {
     QDir().mkpath(dir);
     TableSet set(Place{&fileEngine(), dir}, QStringLiteral("Sample"));
     const std::array<const QList<Row>*, TableSet::size> rows{

@@ -276,7 +276,7 @@ struct Window {
     void open() {
         if (database)
             form = std::make_unique<TMainForm>(
-                std::make_shared<RecipeTables>(connectServer(database->conninfo())), dir.path());
+                std::make_shared<Catalogue>(connectServer(database->conninfo())), dir.path());
         else
             form = std::make_unique<TMainForm>(dir.path());
         QCOMPARE(form->onServer(), bool(database));

@@ -280,7 +280,7 @@ private slots:
         const double markup = card->card().calculations.at(0).markupPercent;
         card->close();
 
-        RecipeTables& t = f().tables();
+        Catalogue& t = f().tables();
         costing::CardStore store(t.costingTables(), f().DishesTbl, f().RecipesTbl, f().ProductsTbl);
         store.open();
         costing::Figures old = store.current(dish, markup);
@@ -632,7 +632,7 @@ private slots:
         QVERIFY(card);
         QTest::mouseClick(approveButton(card), Qt::LeftButton);
         card->close();
-        RecipeTables& t = f().tables();
+        Catalogue& t = f().tables();
         QCOMPARE(stored(t.CalculationsTbl), QStringList{"Борщ"});
         QCOMPARE(stored(t.CalculationLinesTbl), QStringList({"Борщ", "Борщ"}));
 

@@ -366,24 +366,27 @@ private slots:
         QVERIFY(!ReadBatch(static_cast<const Table*>(nullptr)).active());
     }
 
+    // The catalogue outlives a window that showed it: its tables stay open,
+    // a move reaches none of the window's handlers, and the catalogue's own
+    // rules go on (the ingredient view follows the dish).
     void tablesOutliveTheWindow() {
         QTemporaryDir base;
-        auto tables = std::make_shared<RecipeTables>();
+        auto tables = std::make_shared<Catalogue>(fileEngine());
         {
             TMainForm form(tables, base.path());
             addDish(form, "Борщ", 8, "первое");
+            addIngredient(form, "Борщ", "Свёкла", 0.5);
             addDish(form, "Щи", 6, "первое");
             QCOMPARE(&form.DishesTbl, &tables->DishesTbl);
-            QCOMPARE(form.DishesSrc, tables->DishesSrc());
         }
         QVERIFY(tables->DishesTbl.isOpen());
-        QVERIFY(!tables->DishesTbl.AfterScroll);
         tables->DishesTbl.first();
+        QCOMPARE(tables->oldDishName(), QString("Борщ"));
+        QCOMPARE(tables->RecipesTbl.rowCount(), 1);
         tables->DishesTbl.next();
         QCOMPARE(tables->DishesTbl.fieldByName("Name").asString(), QString("Щи"));
-        QSignalSpy moved(tables->DishesSrc(), &DataSource::currentChanged);
-        tables->DishesTbl.first();
-        QCOMPARE(moved.count(), 1);
+        QCOMPARE(tables->oldDishName(), QString("Щи"));
+        QCOMPARE(tables->RecipesTbl.rowCount(), 0);
     }
 };
 

@@ -101,12 +101,14 @@ const QHash<QString, QStringList>& allowedArrows() {
         {"costing", {"store", "kitchen", "estimate", "errors", "text"}},
         {"costingwindow", {"costing", "cardpaper", "boxes", "store", "estimate", "errors"}},
         {"requisites", {"costing", "csvimport", "boxes"}},
+        // The kitchen's tables and the rules that keep them in step, without a window.
+        {"catalogue", {"store", "kitchen", "menutable", "costing", "errors"}},
         {"transfer", {"store", "kitchen", "menutable", "costing", "errors"}},
         {"sample", {"transfer", "costing", "sqlite", "errors"}},
         {"FoodMain",
-         {"store", "sqlite", "pg", "csvimport", "estimate", "kitchen", "menutable", "boxes",
-          "dbctrls", "export", "filedialogs", "dishmenu", "costing", "costingwindow", "requisites",
-          "transfer", "sample", "errors"}},
+         {"store", "sqlite", "pg", "catalogue", "csvimport", "estimate", "kitchen", "menutable",
+          "boxes", "dbctrls", "export", "filedialogs", "dishmenu", "costing", "costingwindow",
+          "requisites", "transfer", "sample", "errors"}},
         {"app", {"FoodMain", "transfer", "sqlite", "pg", "errors"}},
     };
     return arrows;
@@ -313,8 +315,9 @@ private slots:
     // itself, and their libraries do not link Qt's widgets.
     void noWidgetsBelowTheWindows_data() {
         QTest::addColumn<QString>("folder");
-        for (const char* folder : {"errors", "text", "store", "sqlite", "pg", "estimate", "kitchen",
-                                   "csvimport", "menutable", "costing", "transfer", "sample"})
+        for (const char* folder :
+             {"errors", "text", "store", "sqlite", "pg", "estimate", "kitchen", "csvimport",
+              "menutable", "costing", "catalogue", "transfer", "sample"})
             QTest::newRow(folder) << QString::fromLatin1(folder);
     }
     void noWidgetsBelowTheWindows() {
@@ -348,6 +351,22 @@ private slots:
     // the same: the costing card's figures and tables, its paper and the
     // dialog of the details read nothing of one computer's settings file,
     // and the costing library does not reach the file dialogs' folder.
+    // The crash rounds drive the catalogue's rules without a window: the tool
+    // links the catalogue and an engine, never the window's library.
+    void crashToolLinksTheCatalogue() {
+        QFile cmake(srcDir + QStringLiteral("/../tools/crash/CMakeLists.txt"));
+        QVERIFY2(cmake.open(QIODevice::ReadOnly), qPrintable(cmake.fileName()));
+        static const QRegularExpression links(
+            QStringLiteral("target_link_libraries\\(recipes_crash([^)]*)\\)"));
+        const auto m = links.match(QString::fromUtf8(cmake.readAll()));
+        QVERIFY(m.hasMatch());
+        const QStringList linked =
+            m.captured(1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QVERIFY2(linked.contains(QStringLiteral("catalogue")), qPrintable(linked.join(u' ')));
+        for (const char* window : {"FoodMain", "app", "dbctrls", "boxes", "Qt6::Widgets"})
+            QVERIFY2(!linked.contains(QString::fromLatin1(window)), window);
+    }
+
     void kitchenSettingsLiveWithTheTables() {
         QStringList offending;
         for (const SourceFile& f : readSources()) {

@@ -164,7 +164,7 @@ private slots:
 
         // Every dish draws up its estimate, and each approved card, number 1
         // of today, is what today's figures are: the card shows nothing new.
-        RecipeTables& t = s->tables();
+        Catalogue& t = s->tables();
         QStringList names;
         for (const sample::Dish& d : c.dishes)
             names << d.name;

@@ -106,7 +106,7 @@ private slots:
         using namespace gui;
         ServerDatabase db;
         QTemporaryDir dir;
-        TMainForm form(std::make_shared<RecipeTables>(connectServer(db.conninfo())), dir.path());
+        TMainForm form(std::make_shared<Catalogue>(connectServer(db.conninfo())), dir.path());
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         addProduct(form, "Картофель", "кг", 40);

@@ -182,7 +182,7 @@ private slots:
         QTemporaryDir home;
         const QString conninfo =
             db_->conninfo(role) + " host=127.0.0.1 passfile=" + home.filePath("pgpass");
-        std::shared_ptr<RecipeTables> tables;
+        std::shared_ptr<Catalogue> tables;
         {
             ModalScript script(answers);
             tables = tablesForStart(conninfo);

@@ -17,7 +17,7 @@
 using namespace copysamples;
 using namespace gui;
 
-Q_DECLARE_METATYPE(copysamples::Catalogue)
+Q_DECLARE_METATYPE(copysamples::Kitchen)
 
 namespace {
 Place files(const QString& dir) {
@@ -38,8 +38,8 @@ private slots:
     void cleanup() { db_.reset(); }
 
     void filesToServerAndBack_data() {
-        QTest::addColumn<Catalogue>("catalogue");
-        QTest::newRow("empty catalogue") << Catalogue{};
+        QTest::addColumn<Kitchen>("catalogue");
+        QTest::newRow("empty catalogue") << Kitchen{};
         QTest::newRow("small, Cyrillic, letter-case twins") << small();
     }
 
@@ -47,7 +47,7 @@ private slots:
     // every row the same, in the same order; a second copy onto the server
     // is refused and changes nothing.
     void filesToServerAndBack() {
-        QFETCH(Catalogue, catalogue);
+        QFETCH(Kitchen, catalogue);
         QTemporaryDir tmp;
         const QString a = tmp.filePath("a"), c = tmp.filePath("c");
         makeFiles(a, catalogue);
@@ -86,7 +86,7 @@ private slots:
         makeFiles(a, small());
         {
             QTemporaryDir base;
-            auto tables = std::make_shared<RecipeTables>(connectServer(db_->conninfo()));
+            auto tables = std::make_shared<Catalogue>(connectServer(db_->conninfo()));
             TMainForm form(tables, base.path());
             costing::Requisites own;
             own.organisation = "Кафе «Ромашка»";
@@ -147,7 +147,7 @@ private slots:
         QTemporaryDir base;
         auto engine = connectServer(db_->conninfo());
         const QString where = engine->whereabouts();
-        auto tables = std::make_shared<RecipeTables>(std::move(engine));
+        auto tables = std::make_shared<Catalogue>(std::move(engine));
         TMainForm form(tables, base.path());
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));

@@ -7,7 +7,7 @@
 
 using namespace copysamples;
 
-Q_DECLARE_METATYPE(copysamples::Catalogue)
+Q_DECLARE_METATYPE(copysamples::Kitchen)
 
 namespace {
 Place files(const QString& dir) {
@@ -33,17 +33,17 @@ class TestTransfer : public QObject {
     Q_OBJECT
 private slots:
     void copiesThereAndBack_data() {
-        QTest::addColumn<Catalogue>("catalogue");
-        QTest::newRow("empty catalogue") << Catalogue{};
-        Catalogue noMenu = small();
+        QTest::addColumn<Kitchen>("catalogue");
+        QTest::newRow("empty catalogue") << Kitchen{};
+        Kitchen noMenu = small();
         noMenu.menu.clear();
         noMenu.menuFile = false;
         QTest::newRow("no menu of dishes yet") << noMenu;
         QTest::newRow("small, Cyrillic, letter-case twins") << small();
-        Catalogue onlyMenu;
+        Kitchen onlyMenu;
         onlyMenu.menu = {{"Каша", std::int32_t(2)}};
         QTest::newRow("menu lines alone") << onlyMenu;
-        Catalogue onlyDetails;
+        Kitchen onlyDetails;
         onlyDetails.requisites = small().requisites;
         QTest::newRow("the organisation's details alone") << onlyDetails;
     }
@@ -52,7 +52,7 @@ private slots:
     // every row of every table the same, in the same order, and the counts
     // said are the rows there are.
     void copiesThereAndBack() {
-        QFETCH(Catalogue, catalogue);
+        QFETCH(Kitchen, catalogue);
         QTemporaryDir tmp;
         const QString a = tmp.filePath("a"), b = tmp.filePath("b"), c = tmp.filePath("c");
         makeFiles(a, catalogue);
@@ -102,7 +102,7 @@ private slots:
         QTemporaryDir tmp;
         const QString a = tmp.filePath("a"), b = tmp.filePath("b");
         makeFiles(a, small());
-        Catalogue one;
+        Kitchen one;
         one.products = {{"Соль", "кг", 20.0, Value()}};
         one.menuFile = false;
         makeFiles(b, one);
@@ -130,11 +130,11 @@ private slots:
         QFETCH(bool, sourceHasDetails);
         QTemporaryDir tmp;
         const QString a = tmp.filePath("a"), b = tmp.filePath("b");
-        Catalogue source = small();
+        Kitchen source = small();
         if (!sourceHasDetails)
             source.requisites.clear();
         makeFiles(a, source);
-        Catalogue there;
+        Kitchen there;
         there.menuFile = false;
         there.requisites = {{"Кафе «Ромашка»", Value(), Value(), Value(), Value(), 50.0}};
         makeFiles(b, there);
@@ -156,7 +156,7 @@ private slots:
     void allOrNothing() {
         QTemporaryDir tmp;
         const QString a = tmp.filePath("a"), b = tmp.filePath("b");
-        Catalogue c = small();
+        Kitchen c = small();
         c.menuFile = false;
         makeFiles(a, c);
         // The menu made by another tool, which let a line go without persons.

@@ -29,7 +29,7 @@ struct Workstation {
     std::unique_ptr<TMainForm> form;
 
     explicit Workstation(const QString& conninfo) {
-        form = std::make_unique<TMainForm>(std::make_shared<RecipeTables>(connectServer(conninfo)),
+        form = std::make_unique<TMainForm>(std::make_shared<Catalogue>(connectServer(conninfo)),
                                            dir.path());
         form->show();
     }
@@ -413,7 +413,7 @@ private slots:
         QCOMPARE(dishesIn("Menu"), QString("Блины"));
         QCOMPARE(dishesIn("Calculations"), QString("Блины"));
 
-        RecipeTables& there = two->form->tables();
+        Catalogue& there = two->form->tables();
         QTRY_VERIFY_WITH_TIMEOUT(there.MenuTbl.isOpen() && there.CalculationsTbl.isOpen() &&
                                      there.CalculationLinesTbl.isOpen(),
                                  noticeMs);

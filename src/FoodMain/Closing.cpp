@@ -37,9 +37,10 @@ QString TMainForm::describePending(Table& table) {
         if (inserting)
             return name.isEmpty() ? QStringLiteral("новое блюдо без названия")
                                   : QStringLiteral("новое блюдо ") + quotedName(name);
-        if (!OldDishName.isEmpty() && name != OldDishName)
+        const QString& oldName = tables_->oldDishName();
+        if (!oldName.isEmpty() && name != oldName)
             return QStringLiteral("переименование блюда %1 в %2")
-                .arg(quotedName(OldDishName), quotedName(name));
+                .arg(quotedName(oldName), quotedName(name));
         return QStringLiteral("блюдо ") + quotedName(name);
     }
     const QString product = text(table, kitchen::recipe::Product);

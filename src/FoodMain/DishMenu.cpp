@@ -26,7 +26,7 @@ DishMenuWindow* TMainForm::openDishMenu() {
     if (refused() || !storePending())
         return nullptr;
     if (!dishMenu_) {
-        dishMenu_ = new DishMenuWindow(tables_->MenuTbl, TablesDir, decimal_, this);
+        dishMenu_ = new DishMenuWindow(tables_->MenuTbl, tablesDir(), decimal_, this);
         dishMenu_->setStorePending([this] { return storePending(); });
         placeOver(dishMenu_, this);
     } else

@@ -7,7 +7,9 @@
 #include "dbctrls/FieldText.h"
 #include "dbctrls/FillColumn.h"
 #include "dbctrls/SelectorGuard.h"
+#include "errors/DatabaseError.h"
 #include "filedialogs/QtTranslations.h"
+#include "sqlite/SqliteEngine.h"
 #include "ui_FoodMain.h"
 
 #include <QCoreApplication>
@@ -24,13 +26,20 @@
 TMainForm::TMainForm(QWidget* parent) : TMainForm(QCoreApplication::applicationDirPath(), parent) {}
 
 TMainForm::TMainForm(const QString& baseDir, QWidget* parent)
-    : TMainForm(std::make_shared<RecipeTables>(), baseDir, parent) {}
+    : TMainForm(std::make_shared<Catalogue>(fileEngine()), baseDir, parent) {}
 
-TMainForm::TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDir, QWidget* parent)
-    : QMainWindow(parent), tables_(std::move(tables)), ProductsTbl(tables_->ProductsTbl),
-      DishesTbl(tables_->DishesTbl), RecipesTbl(tables_->RecipesTbl),
-      ProductsSrc(tables_->ProductsSrc()), DishesSrc(tables_->DishesSrc()),
-      RecipesSrc(tables_->RecipesSrc()), ui(std::make_unique<Ui::TMainForm>()), baseDir_(baseDir) {
+TMainForm::TMainForm(std::shared_ptr<Catalogue> tables, const QString& baseDir, QWidget* parent)
+    : QMainWindow(parent), tables_(std::move(tables)),
+      productsSrc_(std::make_unique<DataSource>(tables_->ProductsTbl, QStringLiteral("ProductsSrc"),
+                                                nullptr)),
+      dishesSrc_(
+          std::make_unique<DataSource>(tables_->DishesTbl, QStringLiteral("DishesSrc"), nullptr)),
+      recipesSrc_(
+          std::make_unique<DataSource>(tables_->RecipesTbl, QStringLiteral("RecipesSrc"), nullptr)),
+      ProductsTbl(tables_->ProductsTbl), DishesTbl(tables_->DishesTbl),
+      RecipesTbl(tables_->RecipesTbl), ProductsSrc(productsSrc_.get()), DishesSrc(dishesSrc_.get()),
+      RecipesSrc(recipesSrc_.get()), ui(std::make_unique<Ui::TMainForm>()), baseDir_(baseDir) {
+    tables_->setQuestions(this);
     // Qt's own texts (file dialogs, context menus, buttons) in the locale's
     // language, and what to do about an error, under its text.
     installQtTranslations();
@@ -93,11 +102,11 @@ void TMainForm::showTablesPlace() {
 }
 
 bool TMainForm::onServer() const {
-    return !tables_->engine().oneCopyAtATime();
+    return tables_->onServer();
 }
 
 QString TMainForm::tablesPlace() const {
-    return onServer() ? tables_->engine().whereabouts() : QDir::toNativeSeparators(TablesDir);
+    return onServer() ? tables_->engine().whereabouts() : QDir::toNativeSeparators(tablesDir());
 }
 
 TMainForm::~TMainForm() {
@@ -108,7 +117,7 @@ TMainForm::~TMainForm() {
     // closes them when it goes.
     delete takeCentralWidget();
     listeners_.clear();
-    tables_->engine().setUnopenedListener({});
+    tables_->setQuestions(nullptr);
 }
 
 void TMainForm::bindControls() {
@@ -119,7 +128,8 @@ void TMainForm::bindControls() {
     ui->DBNavigator1->setDataSource(DishesSrc);
     ui->DBNavigator2->setDataSource(RecipesSrc);
     ui->DBLookupComboBox1->setSources(RecipesSrc, ProductsSrc);
-    DishesSrc->setDeleteNote([this] { return dishDeleteNote(); });
+    DishesSrc->setDeleteNote([this] { return tables_->dishDeleteNote(); });
+    ProductsSrc->setDeleteNote([this] { return tables_->productDeleteNote(); });
     // Ingredient rows whose product is not in the catalogue are drawn marked,
     // and each shows its product's unit (KeyboardAids.cpp).
     addKeyboardAids();
@@ -129,23 +139,12 @@ void TMainForm::bindControls() {
     listeners_.push_back(
         ProductsTbl.AfterScroll.listen([this](Table& t) { ProductsTblAfterScroll(t); }));
     listeners_.push_back(
-        DishesTbl.BeforeScroll.listen([this](Table& t) { DishesTblBeforeScroll(t); }));
-    listeners_.push_back(
         DishesTbl.AfterScroll.listen([this](Table& t) { DishesTblAfterScroll(t); }));
-    listeners_.push_back(DishesTbl.BeforePost.listen([this](Table& t) { DishesTblBeforePost(t); }));
     listeners_.push_back(DishesTbl.AfterPost.listen([this](Table& t) {
-        DishesTblAfterPost(t);
-        // A post that leaves another dish current (it left the category shown)
-        // is a move. When the rename of the dish's rows fails, the post is
-        // undone with it and the dish stays current, pending: no move.
+        // A post that left another dish current is a move.
         if (!t.postedRowIsCurrent())
             DishesTblAfterScroll(t);
     }));
-    listeners_.push_back(DishesTbl.BeforeDelete.listen([this](Table& t) { KillRecipes(t); }));
-    listeners_.push_back(
-        RecipesTbl.AfterInsert.listen([this](Table& t) { RecipesTblAfterInsert(t); }));
-    listeners_.push_back(
-        RecipesTbl.BeforePost.listen([this](Table& t) { RecipesTblBeforePost(t); }));
 
     connect(ui->ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
     connect(ui->ComboBox2, &QComboBox::activated, this,
@@ -158,7 +157,6 @@ void TMainForm::bindControls() {
         refuseWheel(box);
     bindKeys();
     watchReport();
-    watchProductNames();
 }
 
 // Tab moves between a grid's cells; Ctrl+Tab and Ctrl+Shift+Tab move to the
@@ -196,87 +194,13 @@ void TMainForm::changeEvent(QEvent* event) {
 }
 
 void TMainForm::FormCreate() {
-    PrepareTables();
-    openMenuLines();
-    openCostingTables();
-    openRequisites();
-    if (onServer()) {
-        const QPointer<TMainForm> self(this);
-        tables_->engine().setUnopenedListener([self](const QString&) {
-            if (self)
-                self->openLateTables();
-        });
-    }
-    ui->ComboBox1->setCurrentIndex(0);
-}
-
-void TMainForm::DefineTables() {
-    TablesDir = QDir(baseDir_).filePath(QStringLiteral("Tables"));
-    // Every table is kept by the owner's engine: the files beside the
-    // program, or a server. On a server the folder only names the tables.
-    for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl, &tables_->MenuTbl})
-        table->setEngine(tables_->engine());
-    for (Table* table : tables_->costingTables())
-        table->setEngine(tables_->engine());
-    tables_->OrganisationTbl.setEngine(tables_->engine());
-    // A file without one of these fields is not a table the window can work
-    // with: it is left as it is and reported.
-    for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl})
-        table->setDefinedFieldsRequired(true);
-
-    ProductsTbl.setTablePath(TablesDir + QStringLiteral("/Products"));
-    ProductsTbl.fieldDefs() = kitchen::productFields();
-    ProductsTbl.indexDefs() = kitchen::productIndexes();
-
-    DishesTbl.setTablePath(TablesDir + QStringLiteral("/Dishes"));
-    DishesTbl.fieldDefs() = kitchen::dishFields();
-    DishesTbl.indexDefs() = kitchen::dishIndexes();
-
-    RecipesTbl.setTablePath(TablesDir + QStringLiteral("/Recipes"));
-    RecipesTbl.fieldDefs() = kitchen::recipeFields();
-    RecipesTbl.indexDefs() = kitchen::recipeIndexes();
-    defineEntryRules();
-}
-
-void TMainForm::PrepareTables() {
-    DefineTables();
-    // Many workstations share the tables on a server: no folder, no lock.
-    if (!onServer()) {
-        QDir().mkdir(TablesDir); // fails harmlessly when it exists
-        // One copy of the program per folder of tables: a second one is told and
-        // opens nothing, so it changes nothing. The lock dies with the process.
-        tables_->folderLock = std::make_unique<FolderLock>(TablesDir);
-        if (tables_->folderLock->heldByAnother()) {
-            refusal_ = QStringLiteral(
-                           "Таблицы в папке %1 уже открыты другой копией программы. Эта копия их "
-                           "не открывает и ничего в них не меняет; закройте другую копию и "
-                           "запустите программу снова")
-                           .arg(QDir::toNativeSeparators(TablesDir));
-            throw DatabaseError(DatabaseError::Kind::InUse, refusal_);
-        }
-    }
-
-    // A dish and its ingredient rows change in one transaction over both
-    // files, and so do a product and the rows that name it: the three share
-    // the products' connection.
-    DishesTbl.shareTransactionsOf(&ProductsTbl);
-    RecipesTbl.shareTransactionsOf(&DishesTbl);
-
-    // A table that exists but cannot be opened is left as it is, closed, and
-    // reported once; a missing one, or one whose making never finished, is
-    // created and opened.
-    QStringList unopened;
-    for (Table* table : {&ProductsTbl, &DishesTbl, &RecipesTbl}) {
-        const bool making = table->toBeMade();
-        try {
-            table->openOrCreate();
-        } catch (const DatabaseError& e) {
-            unopened << e.message();
-            if (making)
-                throw DatabaseError(e.kind(), unopened.join(u'\n'));
-        }
+    const QString unopened = tables_->open(baseDir_);
+    try {
+        moveRequisitesFromSettings();
+    } catch (const DatabaseError&) {
+        // Kept in the settings file until the table takes them.
     }
     if (!unopened.isEmpty())
-        showErrorBox(QStringLiteral("Не удалось открыть таблицы; их файлы оставлены как были:\n") +
-                     unopened.join(u'\n'));
+        showErrorBox(unopened);
+    ui->ComboBox1->setCurrentIndex(0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "FoodMain/RecipeTables.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/CatalogueQuestions.h"
 #include "dbctrls/DataSource.h"
 #include "kitchen/DishLines.h"
 #include "store/Table.h"
@@ -30,26 +31,30 @@ class TMainForm;
 }
 
 // The main window: the product catalogue, the dishes with their
-// ingredients, and the estimate. It owns the three tables and their sources.
-class TMainForm : public QMainWindow {
+// ingredients, and the estimate. It shows the catalogue's tables through
+// their sources and answers the questions of its rules.
+class TMainForm : public QMainWindow, private CatalogueQuestions {
     Q_OBJECT
 public:
     // Tables beside the executable.
     explicit TMainForm(QWidget* parent = nullptr);
     // Tables in baseDir/Tables.
     explicit TMainForm(const QString& baseDir, QWidget* parent = nullptr);
-    // Tables in baseDir/Tables, held by an owner that may outlive the window.
-    TMainForm(std::shared_ptr<RecipeTables> tables, const QString& baseDir,
-              QWidget* parent = nullptr);
+    // The catalogue's tables in baseDir/Tables, kept by its engine; the
+    // catalogue may outlive the window.
+    TMainForm(std::shared_ptr<Catalogue> tables, const QString& baseDir, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The window's size when it is not maximised, at the first start.
     static constexpr QSize restoredSize{746, 480};
 
-    RecipeTables& tables() const { return *tables_; }
+    Catalogue& tables() const { return *tables_; }
 
 private:
-    std::shared_ptr<RecipeTables> tables_; // before the references into it
+    std::shared_ptr<Catalogue> tables_; // before the references into it
+    // The sources that bind the tables to the controls: they go before the
+    // tables, each of which is closed without storing a pending change.
+    std::unique_ptr<DataSource> productsSrc_, dishesSrc_, recipesSrc_;
 
 public:
     Table& ProductsTbl;
@@ -59,7 +64,7 @@ public:
     DataSource* const DishesSrc;
     DataSource* const RecipesSrc;
 
-    const QString& tablesDir() const { return TablesDir; }
+    const QString& tablesDir() const { return tables_->tablesDir(); }
     // Whether the tables are on a server (shared by many workstations) rather
     // than in the folder of table files.
     bool onServer() const;
@@ -69,8 +74,8 @@ public:
     // Another copy of the program holds the tables: this window opened none
     // of them, and opens nothing later (the menu, the import); the program
     // ends once it has said so.
-    bool refused() const { return !refusal_.isEmpty(); }
-    const QString& oldDishName() const { return OldDishName; }
+    bool refused() const { return tables_->refused(); }
+    const QString& oldDishName() const { return tables_->oldDishName(); }
     QChar decimalSeparator() const { return decimal_; }
 
     // The menu bar's work (MenuBar.cpp, ExportActions.cpp). The estimate of
@@ -170,70 +175,26 @@ private:
     // walk; none (the label cleared) when it did not reach its total.
     void showPerPortion(const kitchen::DishLines* lines);
 
-    // Creation handler and the table set-up.
+    // Creation handler: the catalogue opened, the selectors set.
     void FormCreate();
-    void DefineTables();
-    // What the grids, the selectors and the import take into the fields
-    // (EntryRules.cpp): called by DefineTables.
-    void defineEntryRules();
-    void PrepareTables();
-
-    // The current dish and its ingredient view.
+    // The window's own part of a move to another dish or product: the
+    // selectors show nothing picked.
     void DishesTblAfterScroll(Table& dataSet);
-    void FilterRecipes();
-    QString currentDishText();
-    QString recoverDishName();
-    void DishesTblBeforeScroll(Table& dataSet);
-    void DishesTblBeforePost(Table& dataSet);
+    void ProductsTblAfterScroll(Table& dataSet);
 
     // Categories and units.
     void ComboBox1Change();
     void ComboBox2Change();
     void ComboBox3Change();
-    void ProductsTblAfterScroll(Table& dataSet);
     void storePick(QComboBox* box, DataSource* source, const QString& field);
 
-    // Keeping ingredient rows in step with their dish.
-    void RecipesTblAfterInsert(Table& dataSet);
-    void RecipesTblBeforePost(Table& dataSet);
-    void renamePendingIngredient(const QString& oldName, const QString& newName);
-    void KillRecipes(Table& dataSet);
-    void DishesTblAfterPost(Table& dataSet);
-
-    // A dish's name where it stands outside its own row (DishNames.cpp): the
-    // menu's lines, and the ingredient rows a dish shares with another whose
-    // name differs from its own only in letter case.
-    void openMenuLines();
-    void openLateTables();
-    // Refuses a rename that would move rows another dish shows too.
-    void refuseSharedRename(const QString& oldName, const QString& newName);
-    // Whether the dish's ingredient rows are shared with such another dish,
-    // which then keeps them when this one goes.
-    bool rowsShared(const QString& dish);
-    void renameMenuLines(const QString& oldName, const QString& newName);
-    void removeMenuLines(const QString& dish);
-    // The organisation's details (OrganisationDetails.cpp): their table, made
-    // when it is missing, taking the details this computer's settings file
-    // kept before, once, while it holds none.
-    void openRequisites();
+    // What the catalogue's rules ask and tell (Questions.cpp).
+    bool renameInRecipes(const QString& oldName, const QString& newName,
+                         const QStringList& dishes) override;
+    void tellLater(const QString& message) override;
+    // The organisation's details an earlier version kept in the settings
+    // file, moved into their table once (OrganisationDetails.cpp).
     void moveRequisitesFromSettings();
-    // The same for the costing cards (Costing.cpp).
-    void openCostingTables();
-    void renameCostingRows(const QString& oldName, const QString& newName);
-    void removeCostingRows(const QString& dish);
-    QString storedDishName();
-    QString dishDeleteNote();
-
-    // A product's name in the recipes that use it (ProductNames.cpp): the
-    // delete question names their dishes; a rename asks whether they follow.
-    void watchProductNames();
-    QStringList dishesUsing(const QString& product);
-    static QString dishList(const QStringList& dishes);
-    QString productDeleteNote();
-    bool askRenameInRecipes(const QString& oldName, const QString& newName,
-                            const QStringList& dishes);
-    void askBeforeProductRename(Table& dataSet);
-    void ProductsTblAfterPost(Table& dataSet);
 
     // The estimate.
     void Button1Click();
@@ -250,18 +211,6 @@ private:
 
     std::unique_ptr<Ui::TMainForm> ui;
     QString baseDir_;
-    QString TablesDir;
-    QString OldDishName;
-    std::optional<RowId> oldDishId_; // the row OldDishName was read from
-    bool oldNameUnread_ = false;     // ... which could not be read then
-    QString OldProductName;          // the current product's name as stored
-    // What the cook answered before the product's post: its rows follow the new name?
-    struct RenameAnswer {
-        QString oldName, newName;
-        bool follow = false;
-    };
-    std::optional<RenameAnswer> renameInRecipes_;
-    QString refusal_; // why the tables were not opened, when another copy holds them
     QChar decimal_ = u'.';
     QLabel* perPortion_ = nullptr;
     QLabel* storeLabel_ = nullptr;

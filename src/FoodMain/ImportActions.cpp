@@ -164,7 +164,7 @@ void TMainForm::addCatalogActions(QMenu* file) {
 
 bool TMainForm::importProductsCsv(const QString& path) {
     if (refused()) {
-        showErrorBox(refusal_);
+        showErrorBox(tables_->refusal());
         return false;
     }
     const QString shown = QDir::toNativeSeparators(path);

@@ -16,25 +16,12 @@ const QString settingsGroup = QStringLiteral("requisites");
 
 } // namespace
 
-// Made at the start like the catalogue's tables; one that cannot be opened
-// or made (a damaged file, a role that may not make tables) is left closed
-// here and reported where the details are read.
-void TMainForm::openRequisites() {
-    Table& t = tables_->OrganisationTbl;
-    if (t.isOpen() || refused())
-        return;
-    costing::defineRequisitesTable(t, TablesDir); // kept by the window's engine (DefineTables)
-    try {
-        costing::RequisitesStore(t).open();
-        moveRequisitesFromSettings();
-    } catch (const DatabaseError&) {
-    }
-}
-
 // What an earlier version kept in this computer's settings file goes into the
 // table once, while the table holds none; the file no longer keeps it then.
 // When the table has details already (another workstation's), they stand.
 void TMainForm::moveRequisitesFromSettings() {
+    if (!tables_->OrganisationTbl.isOpen())
+        return;
     ProgramSettings settings;
     settings.beginGroup(settingsGroup);
     if (settings.childKeys().isEmpty())
@@ -60,7 +47,7 @@ void TMainForm::editRequisites() {
         return;
     Table& t = tables_->OrganisationTbl;
     if (!t.isOpen())
-        costing::defineRequisitesTable(t, TablesDir);
+        costing::defineRequisitesTable(t, tablesDir());
     if (::editRequisites(this, costing::RequisitesStore(t), decimal_) && costingCard_)
         costingCard_->recompute(); // with the markup stored now
 }

@@ -40,28 +40,9 @@ void TMainForm::watchReport() {
     // Another workstation changed the products or the ingredient rows.
     for (DataSource* source : {ProductsSrc, RecipesSrc})
         connect(source, &DataSource::refreshed, this, changed);
-    // Another workstation renamed the current dish, and its ingredient rows
-    // with it: the name a rename here starts from, the ingredient view and
-    // the report follow, as a move to the dish would have them. A new
-    // ingredient row being filled in goes with its dish and stays pending; a
-    // stored one being edited stays in edit (its post meets the row guard).
-    // When the dish shown was deleted there, another is current: the
-    // handlers of that move follow (AfterScroll).
-    connect(DishesSrc, &DataSource::refreshed, this, [this] {
-        if (DishesTbl.state() != Table::State::Browse || currentDishName() == OldDishName ||
-            DishesTbl.currentRowId() != oldDishId_)
-            return;
-        const QString oldName = OldDishName;
-        OldDishName = currentDishName();
-        guarded([&] {
-            renamePendingIngredient(oldName, OldDishName);
-            if (RecipesTbl.state() == Table::State::Browse)
-                FilterRecipes();
-            else
-                RecipesTbl.followFilter(OldDishName);
-        });
-        checkReportStale();
-    });
+    // Another workstation renamed the current dish (the catalogue's rules
+    // moved the ingredient view with it), or deleted it.
+    connect(DishesSrc, &DataSource::refreshed, this, [this] { checkReportStale(); });
 }
 
 void TMainForm::reportDataChanged() {

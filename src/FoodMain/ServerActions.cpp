@@ -94,8 +94,8 @@ bool TMainForm::copyTablesToServer(const QString& conninfo) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool done = guarded([&] {
         server = connectServer(conninfo);
-        counts = transfer::copyTables(transfer::Place{&fileEngine(), TablesDir},
-                                      transfer::Place{server.get(), TablesDir});
+        counts = transfer::copyTables(transfer::Place{&fileEngine(), tablesDir()},
+                                      transfer::Place{server.get(), tablesDir()});
     });
     QApplication::restoreOverrideCursor();
     if (!done)
@@ -129,7 +129,7 @@ bool TMainForm::copyTablesToFolder(const QString& dir) {
             throw DatabaseError(
                 DatabaseError::Kind::ReadOnly,
                 QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(dir)));
-        counts = transfer::copyTables(transfer::Place{&tables_->engine(), TablesDir},
+        counts = transfer::copyTables(transfer::Place{&tables_->engine(), tablesDir()},
                                       transfer::Place{&fileEngine(), dir});
     });
     QApplication::restoreOverrideCursor();

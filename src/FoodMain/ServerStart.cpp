@@ -5,6 +5,7 @@
 #include "boxes/ErrorBox.h"
 #include "filedialogs/QtTranslations.h"
 #include "pg/ServerEngine.h"
+#include "sqlite/SqliteEngine.h"
 
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -48,21 +49,21 @@ QString startAdvice(const DatabaseError& error) {
 
 } // namespace
 
-std::shared_ptr<RecipeTables> tablesForStart(const QString& conninfo) {
+std::shared_ptr<Catalogue> tablesForStart(const QString& conninfo) {
     if (conninfo.trimmed().isEmpty())
-        return std::make_shared<RecipeTables>();
+        return std::make_shared<Catalogue>(fileEngine());
     setErrorAdvice(errorAdvice);
     installQtTranslations(); // the boxes and the password prompt come before any window
     QString attempt = conninfo.trimmed();
     for (;;) {
         try {
-            return std::make_shared<RecipeTables>(connectServer(attempt));
+            return std::make_shared<Catalogue>(connectServer(attempt));
         } catch (const DatabaseError& e) {
             showErrorBox(e.message(), startAdvice(e));
         }
         switch (askWhatNext()) {
         case Next::Files:
-            return std::make_shared<RecipeTables>();
+            return std::make_shared<Catalogue>(fileEngine());
         case Next::Quit:
             return nullptr;
         case Next::Password: {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FoodMain/RecipeTables.h"
+#include "catalogue/Catalogue.h"
 
 #include <QString>
 #include <memory>
@@ -10,4 +10,4 @@
 // (the store's own message); then the cook picks the table files on this
 // computer, types a password for this run, or quits (null). Nothing is
 // changed anywhere on the way: the remembered connection stays as it was.
-std::shared_ptr<RecipeTables> tablesForStart(const QString& conninfo);
+std::shared_ptr<Catalogue> tablesForStart(const QString& conninfo);

@@ -37,7 +37,7 @@ void TMainForm::restoreRemembered() {
     if (refused())
         return;
     ProgramSettings settings;
-    settings.beginGroup(onServer() ? serverGroup(tablesPlace()) : groupOf(TablesDir));
+    settings.beginGroup(onServer() ? serverGroup(tablesPlace()) : groupOf(tablesDir()));
     placeRestored_ = restoreGeometry(settings.value(geometryKey).toByteArray());
     // At another size of the window (a smaller screen) the splitters share
     // out what there is; no group goes below its least size.
@@ -62,7 +62,7 @@ void TMainForm::remember() {
     if (refused())
         return;
     ProgramSettings settings;
-    settings.beginGroup(onServer() ? serverGroup(tablesPlace()) : groupOf(TablesDir));
+    settings.beginGroup(onServer() ? serverGroup(tablesPlace()) : groupOf(tablesDir()));
     settings.setValue(geometryKey, saveGeometry());
     // Where the default stands, nothing is kept: it comes back by itself.
     auto keep = [&settings](const QString& key, const SplitPlace* place) {

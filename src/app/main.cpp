@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
         TMainForm MainForm;
         return runMainWindow(MainForm);
     }
-    std::shared_ptr<RecipeTables> tables = tablesForStart(server);
+    std::shared_ptr<Catalogue> tables = tablesForStart(server);
     if (!tables)
         return refusedExitStatus;
     TMainForm MainForm(std::move(tables), QCoreApplication::applicationDirPath());

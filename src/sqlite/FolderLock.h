@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/TableEngine.h"
+
 #include <QString>
 
 // The lock of one copy of the program on a folder of tables: an advisory
@@ -7,15 +9,15 @@
 // dropped by the system when the process ends, however it ends. flock locks
 // belong to an open file, so a second window in the same process is refused
 // as a second process is.
-class FolderLock {
+class FolderLock : public PlaceLock {
 public:
     explicit FolderLock(const QString& folder);
-    ~FolderLock();
+    ~FolderLock() override;
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
     // Another copy holds the folder: nothing there may be changed.
-    bool heldByAnother() const { return heldByAnother_; }
+    bool heldByAnother() const override { return heldByAnother_; }
     // This copy holds it. Neither when the lock file cannot be made (a folder
     // that cannot be written, where no copy can change anything either).
     bool held() const { return fd_ >= 0; }

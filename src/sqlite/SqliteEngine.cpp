@@ -2,8 +2,11 @@
 #include "sqlite/SqliteEngine.h"
 
 #include "sqlite/Connection.h"
+#include "sqlite/FolderLock.h"
 #include "sqlite/SqliteRowStore.h"
 #include "sqlite/TableFile.h"
+
+#include <QDir>
 
 namespace {
 
@@ -43,6 +46,10 @@ public:
     }
     QString version() const override {
         return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion());
+    }
+    std::unique_ptr<PlaceLock> lockPlace(const QString& folder) override {
+        QDir().mkdir(folder); // fails harmlessly when it exists
+        return std::make_unique<FolderLock>(folder);
     }
 };
 

@@ -17,6 +17,15 @@ public:
     virtual RowStore& rows() = 0;
 };
 
+// What one copy of the program holds on a place of tables while it uses
+// them; let go when destroyed.
+class PlaceLock {
+public:
+    virtual ~PlaceLock() = default;
+    // Another copy holds the place: nothing there may be changed.
+    virtual bool heldByAnother() const = 0;
+};
+
 // What keeps the tables: where a table lives, the checks before it is
 // trusted, opening it and making it. SQLite's table files are the engine
 // the program starts with; another (a server) stands beside it behind the
@@ -54,6 +63,12 @@ public:
     // Whether one copy of the program at a time may use the tables (a folder
     // lock guards them); on a server many workstations share them.
     virtual bool oneCopyAtATime() const { return true; }
+    // The lock of one copy on the folder `folder` (made when missing), where
+    // one copy at a time may use the tables; none where many may.
+    virtual std::unique_ptr<PlaceLock> lockPlace(const QString& folder) {
+        (void)folder;
+        return nullptr;
+    }
     // Whether the engine tells its tables when they can be read again after
     // it could not be reached (a server, once connected anew: every table is
     // read anew). A table that could not be read on an engine that does not

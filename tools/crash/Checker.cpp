@@ -3,7 +3,7 @@
 // and are the dishes and their ingredient rows in step?
 #include "Harness.h"
 
-#include "FoodMain/FoodMain.h"
+#include "catalogue/Catalogue.h"
 #include "errors/DatabaseError.h"
 #include "sqlite/Connection.h"
 
@@ -55,7 +55,7 @@ void verdict(const QString& line) {
 
 } // namespace
 
-Contents contentsOf(TMainForm& form, QStringList& problems) {
+Contents contentsOf(Catalogue& form, QStringList& problems) {
     Contents c;
     Table& p = form.ProductsTbl;
     for (int r = 0; r < p.rowCount(); ++r) {
@@ -123,15 +123,15 @@ int check(const QString& dir, const QString& journalFile, bool expectFix) {
     }
 
     // The program's own start.
-    BoxWatcher boxes;
+    QStringList said;
     QString refused;
-    const std::unique_ptr<TMainForm> window = openWindow(dir, refused);
-    if (!window) {
+    const std::unique_ptr<Catalogue> opened = openCatalogue(dir, refused, said);
+    if (!opened) {
         verdict(QStringLiteral("FAIL open: the server refused: %1").arg(refused.simplified()));
         return 1;
     }
-    TMainForm& form = *window;
-    QStringList unopened = boxes.texts;
+    Catalogue& form = *opened;
+    QStringList unopened = said;
     for (Table* t : {&form.ProductsTbl, &form.DishesTbl, &form.RecipesTbl})
         if (!t->isOpen())
             unopened << QStringLiteral("%1 closed").arg(t->name());
@@ -218,18 +218,24 @@ int check(const QString& dir, const QString& journalFile, bool expectFix) {
 }
 
 int second(const QString& dir) {
-    BoxWatcher boxes;
-    TMainForm form(dir);
+    QStringList said;
+    QString refused;
+    const std::unique_ptr<Catalogue> opened = openCatalogue(dir, refused, said);
+    if (!opened) {
+        verdict(QStringLiteral("FAIL open: the server refused: %1").arg(refused.simplified()));
+        return 1;
+    }
+    Catalogue& form = *opened;
     QStringList closed;
     for (Table* t : {&form.ProductsTbl, &form.DishesTbl, &form.RecipesTbl})
         if (!t->isOpen())
             closed << t->name();
-    if (boxes.texts.isEmpty() && closed.isEmpty()) {
+    if (said.isEmpty() && closed.isEmpty()) {
         verdict(QStringLiteral("not refused: a second copy opened all three tables"));
         return 2;
     }
     verdict(QStringLiteral("refused: %1%2")
-                .arg(boxes.texts.join(u' ').simplified(),
+                .arg(said.join(u' ').simplified(),
                      closed.isEmpty() ? QString()
                                       : QStringLiteral(" (closed: %1)").arg(closed.join(u' '))));
     return 0;

@@ -1,8 +1,8 @@
-// The driving half of the crash harness: random changes through the window's
+// The driving half of the crash harness: random changes through the catalogue's
 // own tables and handlers, each written to stdout once the call has returned.
 #include "Harness.h"
 
-#include "FoodMain/FoodMain.h"
+#include "catalogue/Catalogue.h"
 #include "errors/DatabaseError.h"
 
 #include <QCoreApplication>
@@ -24,7 +24,7 @@ void say(const QString& line) {
 
 class Driver {
 public:
-    Driver(TMainForm& form, int run, quint64 seed) : form_(form), run_(run), random_(seed) {}
+    Driver(Catalogue& form, int run, quint64 seed) : form_(form), run_(run), random_(seed) {}
 
     void learn(const Contents& c) {
         for (const auto& [name, p] : c.products)
@@ -250,7 +250,7 @@ private:
         rows_.erase(rows_.begin() + long(i));
     }
 
-    TMainForm& form_;
+    Catalogue& form_;
     int run_;
     int n_ = 0;
     std::mt19937_64 random_;
@@ -262,18 +262,18 @@ private:
 
 int drive(const QString& dir, int run, quint64 seed) {
     say(QStringLiteral("start %1").arg(run));
-    BoxWatcher boxes;
+    QStringList said;
     QString refused;
-    const std::unique_ptr<TMainForm> window = openWindow(dir, refused);
-    if (!window) {
+    const std::unique_ptr<Catalogue> opened = openCatalogue(dir, refused, said);
+    if (!opened) {
         say(QStringLiteral("error the server refused: %1").arg(refused.simplified()));
         return 3;
     }
-    TMainForm& form = *window;
+    Catalogue& form = *opened;
     for (Table* t : {&form.ProductsTbl, &form.DishesTbl, &form.RecipesTbl}) {
-        if (!t->isOpen() || !boxes.texts.isEmpty()) {
+        if (!t->isOpen() || !said.isEmpty()) {
             say(QStringLiteral("error %1 did not open: %2")
-                    .arg(t->name(), boxes.texts.join(u' ').simplified()));
+                    .arg(t->name(), said.join(u' ').simplified()));
             return 3;
         }
     }

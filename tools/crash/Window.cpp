@@ -1,10 +1,11 @@
-// Where the harness's window keeps its tables: the folder's table files, or
-// the database of a server the rounds name.
+// Where the harness's catalogue keeps its tables: the folder's table files,
+// or the database of a server the rounds name.
 #include "Harness.h"
 
-#include "FoodMain/FoodMain.h"
+#include "catalogue/Catalogue.h"
 #include "errors/DatabaseError.h"
 #include "pg/ServerEngine.h"
+#include "sqlite/SqliteEngine.h"
 
 namespace crash {
 
@@ -25,16 +26,23 @@ bool onServer() {
     return !serverConninfo().isEmpty();
 }
 
-std::unique_ptr<TMainForm> openWindow(const QString& dir, QString& refused) {
-    if (!onServer())
-        return std::make_unique<TMainForm>(dir);
+std::unique_ptr<Catalogue> openCatalogue(const QString& dir, QString& refused, QStringList& said) {
+    std::unique_ptr<Catalogue> catalogue;
     try {
-        return std::make_unique<TMainForm>(
-            std::make_shared<RecipeTables>(connectServer(serverConninfo())), dir);
+        catalogue = onServer() ? std::make_unique<Catalogue>(connectServer(serverConninfo()))
+                               : std::make_unique<Catalogue>(fileEngine());
     } catch (const DatabaseError& e) {
         refused = e.message();
         return nullptr;
     }
+    try {
+        const QString unopened = catalogue->open(dir);
+        if (!unopened.isEmpty())
+            said << unopened;
+    } catch (const DatabaseError& e) {
+        said << e.message();
+    }
+    return catalogue;
 }
 
 } // namespace crash

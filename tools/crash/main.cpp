@@ -7,19 +7,16 @@
 //   recipes_crash second DIR
 //       starts as a second copy beside a running one
 // With --server CONNINFO, drive and check work on the tables in that
-// server's database (DIR still holds what the window keeps beside them).
+// server's database (DIR still names them).
 // tools/crash/crash-rounds kills the driver at random moments and checks after each kill.
-#include "FoodMain/Application.h"
 #include "Harness.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    titleApplication();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("recipes"));
     QStringList args = QCoreApplication::arguments();
     // --server CONNINFO, anywhere after the command: the tables on that
     // server's database instead of in DIR/Tables.

@@ -3,15 +3,15 @@
 // renaming one asks whether their rows follow it, before anything is
 // written, and the rows follow in the product's own transaction (the three
 // tables share one).
-#include "FoodMain/FoodMain.h"
+#include "catalogue/Catalogue.h"
+
+#include "catalogue/CatalogueQuestions.h"
 #include "errors/DatabaseError.h"
 #include "kitchen/Definitions.h"
 #include "kitchen/ProductMatch.h"
 
 #include <QCollator>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QLocale>
 #include <utility>
 
 namespace {
@@ -21,37 +21,23 @@ using kitchen::recipe::Product;
 constexpr int NamedDishes = 10;
 } // namespace
 
-void TMainForm::watchProductNames() {
-    const auto recordName = [this] {
-        OldProductName.clear();
-        try {
-            if (ProductsTbl.state() == Table::State::Browse && !ProductsTbl.isEmpty()) {
-                const Value stored = ProductsTbl.storedValue(ProductsTbl.fieldIndex(Name));
-                if (!stored.isNull())
-                    OldProductName = stored.asString();
-            }
-        } catch (const DatabaseError&) {
-            // None read: a rename of this row then asks nothing.
+// The current product's name as stored, the name a rename starts from.
+void Catalogue::recordProductName() {
+    OldProductName.clear();
+    try {
+        if (ProductsTbl.state() == Table::State::Browse && !ProductsTbl.isEmpty()) {
+            const Value stored = ProductsTbl.storedValue(ProductsTbl.fieldIndex(Name));
+            if (!stored.isNull())
+                OldProductName = stored.asString();
         }
-    };
-    listeners_.push_back(ProductsTbl.AfterScroll.listen([recordName](Table&) { recordName(); }));
-    // Another workstation renamed the current product: a rename here starts
-    // from the name stored now. A product being edited keeps what it read
-    // (its post meets the row guard).
-    connect(ProductsSrc, &DataSource::refreshed, this, [this, recordName] {
-        if (ProductsTbl.state() == Table::State::Browse)
-            recordName();
-    });
-    listeners_.push_back(
-        ProductsTbl.BeforeStore.listen([this](Table& t) { askBeforeProductRename(t); }));
-    listeners_.push_back(
-        ProductsTbl.AfterPost.listen([this](Table& t) { ProductsTblAfterPost(t); }));
-    ProductsSrc->setDeleteNote([this] { return productDeleteNote(); });
+    } catch (const DatabaseError&) {
+        // None read: a rename of this row then asks nothing.
+    }
 }
 
 // The dishes whose ingredient rows name the product, letter case ignored, in
 // alphabetical order.
-QStringList TMainForm::dishesUsing(const QString& product) {
+QStringList Catalogue::dishesUsing(const QString& product) {
     if (product.isEmpty() || !RecipesTbl.isOpen())
         return {};
     const int dish = RecipesTbl.fieldIndex(Dish);
@@ -67,7 +53,7 @@ QStringList TMainForm::dishesUsing(const QString& product) {
 }
 
 // "Блины, Оладьи и ещё 3": up to ten names, then how many more.
-QString TMainForm::dishList(const QStringList& dishes) {
+QString Catalogue::dishList(const QStringList& dishes) {
     QString list = QStringList(dishes.mid(0, NamedDishes)).join(QStringLiteral(", "));
     if (dishes.size() > NamedDishes)
         list += QStringLiteral(" и ещё %1").arg(dishes.size() - NamedDishes);
@@ -75,7 +61,7 @@ QString TMainForm::dishList(const QStringList& dishes) {
 }
 
 // The rows that find the product now and would find none once it goes.
-QString TMainForm::productDeleteNote() {
+QString Catalogue::productDeleteNote() {
     try {
         if (ProductsTbl.state() == Table::State::Insert || ProductsTbl.isEmpty())
             return {};
@@ -94,31 +80,12 @@ QString TMainForm::productDeleteNote() {
     }
 }
 
-bool TMainForm::askRenameInRecipes(const QString& oldName, const QString& newName,
-                                   const QStringList& dishes) {
-    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                    QStringLiteral("Продукт «%1» переименован в «%2». Переименовать его и в "
-                                   "рецептах блюд?")
-                        .arg(oldName, newName),
-                    QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("ProductRenameQuestion"));
-    box.setInformativeText(QStringLiteral("Его используют блюда: %1. Если нет, их строки "
-                                          "останутся под прежним названием и будут отмечены "
-                                          "как продукт, которого нет в каталоге.")
-                               .arg(dishList(dishes)));
-    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
-    box.exec();
-    return box.clickedButton() == yes;
-}
-
 // Before a product is stored, outside its transaction (no row is held while
 // the cook reads the question): a new name that recipes use under the old
 // one asks whether their rows follow it. Rows that another product still
 // takes (one stored in another letter case) are not left without one, and
 // another letter case finds the same rows anyway.
-void TMainForm::askBeforeProductRename(Table&) {
+void Catalogue::askBeforeProductRename(Table&) {
     renameInRecipes_.reset();
     if (ProductsTbl.state() != Table::State::Edit)
         return;
@@ -134,15 +101,15 @@ void TMainForm::askBeforeProductRename(Table&) {
     // A row another workstation changed since it was read is refused by the
     // post's guard, which says what was lost: no question before that.
     if (!dishes.isEmpty() && ProductsTbl.storedAsRead())
-        renameInRecipes_ =
-            RenameAnswer{oldName, newName, askRenameInRecipes(oldName, newName, dishes)};
+        renameInRecipes_ = RenameAnswer{
+            oldName, newName, questions_ && questions_->renameInRecipes(oldName, newName, dishes)};
 }
 
 // After a product is stored: a new name takes its ingredient rows along when
 // the cook said so before, in the product's transaction: the product and its
 // rows are stored, or, when that fails, neither, and the new name stays
 // pending in the product's row.
-void TMainForm::ProductsTblAfterPost(Table&) {
+void Catalogue::ProductsTblAfterPost(Table&) {
     const QString newName = ProductsTbl.postedValue(Name).asString();
     const std::optional<RenameAnswer> answer = std::exchange(renameInRecipes_, std::nullopt);
     if (answer && answer->follow && answer->oldName == OldProductName &&

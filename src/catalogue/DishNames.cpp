@@ -2,7 +2,8 @@
 // dishes, and ingredient rows shared by two dishes whose names differ only in
 // letter case (a pair stored before such names were refused: the rows of a
 // dish are matched with letter case ignored, so both show the same rows).
-#include "FoodMain/FoodMain.h"
+#include "catalogue/Catalogue.h"
+
 #include "costing/CostingTables.h"
 #include "errors/DatabaseError.h"
 #include "kitchen/Definitions.h"
@@ -13,36 +14,7 @@ using kitchen::dish::Name;
 using kitchen::recipe::Dish;
 } // namespace
 
-// The menu's lines change in the dishes' transactions: the file is attached
-// to the dishes' connection. A missing file is made when the menu is first
-// opened (its window opens this same table then); one that cannot be opened
-// is the menu window's to report.
-void TMainForm::openMenuLines() {
-    Table& menu = tables_->MenuTbl;
-    menu::defineTable(menu, TablesDir); // kept by the window's engine (DefineTables)
-    menu.shareTransactionsOf(&DishesTbl);
-    if (menu.toBeMade())
-        return;
-    try {
-        menu.open();
-    } catch (const DatabaseError&) {
-    }
-}
-
-// Tables another workstation made after this one opened its own (the menu's
-// lines, the costing cards) are opened when their first rows are heard of,
-// and before a dish's delete is asked: a dish renamed or deleted here then
-// takes their rows along too.
-void TMainForm::openLateTables() {
-    if (refused() || !onServer())
-        return;
-    if (!tables_->MenuTbl.isOpen())
-        openMenuLines();
-    openCostingTables(); // those not open yet
-    openRequisites();
-}
-
-bool TMainForm::rowsShared(const QString& dish) {
+bool Catalogue::rowsShared(const QString& dish) {
     if (dish.isEmpty() || !DishesTbl.caseTwin(Name, dish, Value(dish)))
         return false;
     return RecipesTbl.caseTwin(Dish, dish).has_value();
@@ -50,7 +22,7 @@ bool TMainForm::rowsShared(const QString& dish) {
 
 // Called after the dish was stored under its new name: the dish named like
 // the old one apart from letter case is another dish.
-void TMainForm::refuseSharedRename(const QString& oldName, const QString& newName) {
+void Catalogue::refuseSharedRename(const QString& oldName, const QString& newName) {
     const std::optional<QString> twin = DishesTbl.caseTwin(Name, oldName, Value(newName));
     if (!twin || !RecipesTbl.caseTwin(Dish, oldName))
         return;
@@ -63,20 +35,46 @@ void TMainForm::refuseSharedRename(const QString& oldName, const QString& newNam
             .arg(oldName, *twin));
 }
 
-void TMainForm::renameMenuLines(const QString& oldName, const QString& newName) {
-    Table& menu = tables_->MenuTbl;
+void Catalogue::renameMenuLines(const QString& oldName, const QString& newName) {
+    Table& menu = MenuTbl;
     if (menu.isOpen())
         menu.updateExactly(menu::line::Dish, Value(oldName), menu::line::Dish, Value(newName));
 }
 
-void TMainForm::removeMenuLines(const QString& dish) {
-    Table& menu = tables_->MenuTbl;
+void Catalogue::removeMenuLines(const QString& dish) {
+    Table& menu = MenuTbl;
     if (menu.isOpen() && !dish.isEmpty())
         menu.removeExactly(menu::line::Dish, Value(dish));
 }
 
+void Catalogue::renameCostingRows(const QString& oldName, const QString& newName) {
+    for (Table* t : costingTables())
+        if (t->isOpen())
+            t->updateExactly(costing::dishcard::Dish, Value(oldName), costing::dishcard::Dish,
+                             Value(newName));
+}
+
+void Catalogue::removeCostingRows(const QString& dish) {
+    if (dish.isEmpty())
+        return;
+    for (Table* t : costingTables())
+        if (t->isOpen())
+            t->removeExactly(costing::dishcard::Dish, Value(dish));
+}
+
+QString Catalogue::storedDishName() {
+    try {
+        if (!DishesTbl.isOpen() || DishesTbl.isEmpty() || DishesTbl.state() == Table::State::Insert)
+            return {};
+        const Value stored = DishesTbl.storedValue(DishesTbl.fieldByName(Name).index());
+        return stored.isNull() ? QString() : stored.asString();
+    } catch (const DatabaseError&) {
+        return {};
+    }
+}
+
 // What deleting the current dish takes besides its row, for the delete question.
-QString TMainForm::dishDeleteNote() {
+QString Catalogue::dishDeleteNote() {
     QStringList notes;
     try {
         openLateTables();
@@ -90,10 +88,10 @@ QString TMainForm::dishDeleteNote() {
             notes << QStringLiteral("Строки ингредиентов останутся у блюда «%1»: его название "
                                     "отличается только регистром букв, и строки у них общие.")
                          .arg(*DishesTbl.caseTwin(Name, dish, Value(dish)));
-        Table& menu = tables_->MenuTbl;
+        Table& menu = MenuTbl;
         if (menu.isOpen() && menu.holds(menu::line::Dish, Value(dish)))
             notes << QStringLiteral("Блюдо стоит в меню блюд; его строки в меню будут удалены.");
-        Table& calculations = tables_->CalculationsTbl;
+        Table& calculations = CalculationsTbl;
         if (calculations.isOpen() && calculations.holds(costing::calc::Dish, Value(dish)))
             notes << QStringLiteral("У блюда есть утверждённые калькуляции; его калькуляционная "
                                     "карточка будет удалена.");
