@@ -153,14 +153,12 @@ QStringList report(const std::vector<std::vector<Row>>& dishes, const Products& 
     return lines;
 }
 
-measure::Stats openMenu(const QString& tablesDir, int reps) {
+measure::Stats openMenu(menu::Tables tables, const QString& tablesDir, int reps) {
     std::unique_ptr<DishMenuWindow> window;
-    Table menuTbl(QStringLiteral("MenuTbl"));
-    menuTbl.setEngine(fileEngine());
     return measure::timeMs(
         reps,
         [&](int) {
-            window = std::make_unique<DishMenuWindow>(menuTbl, tablesDir, '.', nullptr);
+            window = std::make_unique<DishMenuWindow>(tables, tablesDir, '.', nullptr);
             window->show();
             measure::untilPainted(window.get());
         },

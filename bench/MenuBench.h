@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dishmenu/ShoppingList.h"
+
 #include "Measure.h"
 #include "estimate/Money.h"
 #include "sqlite/Connection.h"
@@ -62,7 +64,7 @@ private:
 // Opening the menu of dishes, until its window has painted: the program's
 // window, and the floor's: the dish names read with one statement into a
 // stock combo box on a plain window, shown.
-measure::Stats openMenu(const QString& tablesDir, int reps);
+measure::Stats openMenu(menu::Tables tables, const QString& tablesDir, int reps);
 measure::Stats openMenuFloor(const QString& tablesDir, int reps);
 // The floor's window: the names `names` reads, in a stock combo box on a plain
 // window of the menu's size, until painted.

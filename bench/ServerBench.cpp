@@ -380,7 +380,7 @@ QList<Result> run(const QString& conninfo, const DatasetSize& size, bool floors)
                    })};
     const int steps = 200;
     const auto walk = viewbench::gridWalk(window, form->products, steps);
-    rows << servermenu::rows(conninfo, form->engine(), reps, floors);
+    rows << servermenu::rows(conninfo, form->products, form->dishes, form->recipes, reps, floors);
     // The stock grid below holds every product at once: the peak memory is
     // taken before it.
     const double peak = measure::peakMiB();

@@ -74,12 +74,12 @@ template <typename F> measure::Stats floorOnly(bool floors, F&& measureFloor) {
     return floors ? measureFloor() : measure::Stats{};
 }
 
-measure::Stats openMenu(Table& menuTbl, int reps) {
+measure::Stats openMenu(const menu::Tables& tables, int reps) {
     std::unique_ptr<DishMenuWindow> window;
     return measure::timeMs(
         reps,
         [&](int) {
-            window = std::make_unique<DishMenuWindow>(menuTbl, tablesDir, '.', nullptr);
+            window = std::make_unique<DishMenuWindow>(tables, tablesDir, '.', nullptr);
             window->show();
             measure::untilPainted(window.get());
         },
@@ -94,18 +94,21 @@ measure::Stats openMenuFloor(PgFloor& floor, int reps) {
 
 } // namespace
 
-QList<Result> rows(const QString& conninfo, TableEngine& engine, int reps, bool floors) {
+QList<Result> rows(const QString& conninfo, Table& products, Table& dishes, Table& recipes,
+                   int reps, bool floors) {
     QList<Result> out;
     Table menuTbl(QStringLiteral("MenuTbl"));
-    menuTbl.setEngine(engine);
+    menuTbl.setEngine(dishes.engine());
+    menuTbl.shareTransactionsOf(&dishes);
+    const menu::Tables tables{menuTbl, products, dishes, recipes};
     std::optional<PgFloor> floor;
     if (floors)
         floor.emplace(conninfo);
-    out << Result{"open the menu of dishes, to the paint", openMenu(menuTbl, reps),
+    out << Result{"open the menu of dishes, to the paint", openMenu(tables, reps),
                   floorOnly(floors, [&] { return openMenuFloor(*floor, reps); })};
 
     const QStringList menuDishes = addDishes(conninfo, 100, 50);
-    DishMenuWindow menuWindow(menuTbl, tablesDir, '.', nullptr);
+    DishMenuWindow menuWindow(tables, tablesDir, '.', nullptr);
     menuWindow.show();
     for (const QString& dish : menuDishes)
         if (!menuWindow.addEntry(dish, 10))

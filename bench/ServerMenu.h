@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-class TableEngine;
+class Table;
 
 // The menu of dishes with the tables on the server, as the table files' rows
 // measure it, each against plain libpq statements (PgFloor): the window
@@ -13,8 +13,9 @@ class TableEngine;
 // dishes of 50 rows each (the dishes added to the database first).
 namespace servermenu {
 
-// `engine`: the connection the window's tables are on; the menu's own table
-// is kept on it too, as the program keeps it.
-QList<Result> rows(const QString& conninfo, TableEngine& engine, int reps, bool floors);
+// The window's three tables, open; the menu's own table is kept on their
+// engine and in their transactions, as the program keeps it.
+QList<Result> rows(const QString& conninfo, Table& products, Table& dishes, Table& recipes,
+                   int reps, bool floors);
 
 } // namespace servermenu

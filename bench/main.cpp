@@ -214,15 +214,17 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size, bool floo
     const int steps = 200;
     const auto walk = viewbench::gridWalk(form, form.ProductsTbl, steps);
 
-    rows << Result{"open the menu of dishes, to the paint", menubench::openMenu(tables, reps),
+    Catalogue& catalogue = form.tables();
+    const menu::Tables menuTables{catalogue.MenuTbl, catalogue.ProductsTbl, catalogue.DishesTbl,
+                                  catalogue.RecipesTbl};
+    rows << Result{"open the menu of dishes, to the paint",
+                   menubench::openMenu(menuTables, tables, reps),
                    floorOnly(floors, [&] { return menubench::openMenuFloor(tables, reps); })};
 
     // A menu of 100 dishes of 50 ingredient rows each: the shopping list
     // computed and shown, once by the menu window and once with plain statements.
     const QStringList menuDishes = menubench::addDishes(tables, 100, 50);
-    Table menuTable(QStringLiteral("MenuTbl"));
-    menuTable.setEngine(fileEngine());
-    DishMenuWindow menuWindow(menuTable, tables, '.', nullptr);
+    DishMenuWindow menuWindow(menuTables, tables, '.', nullptr);
     menuWindow.show();
     for (const QString& dish : menuDishes)
         menuWindow.addEntry(dish, 10);

@@ -26,7 +26,9 @@ DishMenuWindow* TMainForm::openDishMenu() {
     if (refused() || !storePending())
         return nullptr;
     if (!dishMenu_) {
-        dishMenu_ = new DishMenuWindow(tables_->MenuTbl, tablesDir(), decimal_, this);
+        dishMenu_ = new DishMenuWindow(
+            {tables_->MenuTbl, tables_->ProductsTbl, tables_->DishesTbl, tables_->RecipesTbl},
+            tablesDir(), decimal_, this);
         dishMenu_->setStorePending([this] { return storePending(); });
         placeOver(dishMenu_, this);
     } else

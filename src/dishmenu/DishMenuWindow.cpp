@@ -52,10 +52,10 @@ void setRow(QTableWidget* view, int row, const QStringList& cells, const QList<i
 
 } // namespace
 
-DishMenuWindow::DishMenuWindow(Table& menuTable, const QString& tablesDir, QChar decimal,
+DishMenuWindow::DishMenuWindow(menu::Tables tables, const QString& tablesDir, QChar decimal,
                                QWidget* parent)
-    : QWidget(parent, Qt::Window), tablesDir_(tablesDir), decimal_(decimal), menuTbl_(menuTable),
-      catalogue_(tablesDir, menuTable.engine()) {
+    : QWidget(parent, Qt::Window), tablesDir_(tablesDir), decimal_(decimal), menuTbl_(tables.lines),
+      catalogue_(tables.products, tables.dishes, tables.recipes) {
     setObjectName(QStringLiteral("DishMenuWindow"));
     setWindowTitle(QStringLiteral("Меню блюд"));
     resize(760, 560);

@@ -18,14 +18,14 @@ class ShoppingListModel;
 // The menu of dishes: the cook lists dishes, each with its number of persons;
 // the window shows per dish its batches and cost, and one shopping list over
 // the whole menu. The menu is kept in the table Menu beside the others; every
-// change is one committed transaction. The table is its owner's (the main
-// window keeps the menu's lines in step with the dishes through it); the
-// window opens it, making its file when there is none. The catalogue is read
-// from the engine that keeps the menu's table (table files or a server).
+// change is one committed transaction. The tables are their owner's (the
+// catalogue keeps the menu's lines in step with the dishes); the window opens
+// the menu's, making its file when there is none, and reads the catalogue
+// through the owner's open tables.
 class DishMenuWindow : public QWidget {
     Q_OBJECT
 public:
-    DishMenuWindow(Table& menuTable, const QString& tablesDir, QChar decimal, QWidget* parent);
+    DishMenuWindow(menu::Tables tables, const QString& tablesDir, QChar decimal, QWidget* parent);
     ~DishMenuWindow() override;
 
     // Each returns false after showing why in the error box.

@@ -13,27 +13,14 @@ namespace menu {
 
 using estimate::Ticks;
 
-Catalogue::Catalogue(const QString& tablesDir, TableEngine& engine) : dir_(tablesDir) {
-    for (Table* t : {&products_, &dishes_, &recipes_})
-        t->setEngine(engine);
-}
-
-Catalogue::~Catalogue() = default;
+Catalogue::Catalogue(Table& products, Table& dishes, Table& recipes)
+    : products_(products), dishes_(dishes), recipes_(recipes) {}
 
 void Catalogue::open() {
-    products_.setTablePath(dir_ + QStringLiteral("/Products"));
-    dishes_.setTablePath(dir_ + QStringLiteral("/Dishes"));
-    recipes_.setTablePath(dir_ + QStringLiteral("/Recipes"));
-    // The views are never shown, only read at once: each stays filtered to
-    // nothing, so that opening reads no ids.
-    products_.setFiltered(true);
-    products_.setFilter(kitchen::product::Name, QString());
-    dishes_.setFiltered(true);
-    dishes_.setFilter(kitchen::dish::Name, QString());
-    recipes_.setFiltered(true);
-    recipes_.setFilter(kitchen::recipe::Dish, QString());
     for (Table* t : {&products_, &dishes_, &recipes_})
-        t->open();
+        if (!t->isOpen())
+            throw DatabaseError(DatabaseError::Kind::General,
+                                QStringLiteral("таблица %1 не открыта").arg(t->name()));
 }
 
 QStringList Catalogue::dishNames() {

@@ -38,18 +38,23 @@ struct Result {
     estimate::Ticks total = 0;
 };
 
-// Reads the catalogue through tables of its own over the tables in tablesDir
-// kept by `engine` (the window's: table files or a server), each read at once
-// (their views are never shown), so the window's tables never move and the
-// menu reads only what is stored.
+// The tables the menu keeps and reads: its lines, and the catalogue's three
+// as their owner opened them (the main window's).
+struct Tables {
+    Table& lines;
+    Table& products;
+    Table& dishes;
+    Table& recipes;
+};
+
+// Reads the catalogue through the owner's open tables, each read at once
+// (Table::readMatching), so their views never move and the menu reads only
+// what is stored, never what is pending in them.
 class Catalogue {
 public:
-    Catalogue(const QString& tablesDir, TableEngine& engine);
-    ~Catalogue();
-    Catalogue(const Catalogue&) = delete;
-    Catalogue& operator=(const Catalogue&) = delete;
+    Catalogue(Table& products, Table& dishes, Table& recipes);
 
-    // Throws when a table file cannot be opened.
+    // Throws when one of the tables is not open.
     void open();
     QStringList dishNames();
     // Inside the transaction of a menu line's post: whether a dish has
@@ -58,10 +63,9 @@ public:
     Result compute(const std::vector<Entry>& menu, QChar decimal);
 
 private:
-    QString dir_;
-    Table products_{QStringLiteral("MenuProductsTbl")};
-    Table dishes_{QStringLiteral("MenuDishesTbl")};
-    Table recipes_{QStringLiteral("MenuRecipesTbl")};
+    Table& products_;
+    Table& dishes_;
+    Table& recipes_;
 };
 
 // The menu as a document: the dishes with their batches and costs, the
