@@ -12,7 +12,7 @@
 #include "costing/Figures.h"
 #include "costing/Requisites.h"
 #include "dbctrls/FieldText.h"
-#include "filedialogs/Settings.h"
+#include "settings/Settings.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "dishmenu/ShoppingList.h"
 
-#include "csvimport/CsvWriter.h"
+#include "csvfile/CsvWriter.h"
 #include "errors/DatabaseError.h"
 #include "estimate/Report.h"
 #include "export/EstimateDocument.h"
@@ -131,7 +131,7 @@ doc::Document document(const Result& result, QChar decimal) {
     list.headers = doc::shoppingHeaders();
     list.numericColumns = {1, 3, 4};
     for (const Item& i : result.items)
-        list.rows << QStringList{i.product, catalog::writtenNumber(i.quantity, decimal), i.unit,
+        list.rows << QStringList{i.product, csvfile::writtenNumber(i.quantity, decimal), i.unit,
                                  doc::price(i.price, decimal), doc::money(i.cost, decimal)};
     list.footer = {QStringLiteral("Итого"), QString(), QString(), QString(),
                    doc::money(result.total, decimal)};

@@ -1,6 +1,6 @@
 #include "filedialogs/FileDialogs.h"
 
-#include "filedialogs/Settings.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFileDialog>
