@@ -95,7 +95,7 @@ const QHash<QString, QStringList>& allowedArrows() {
         {"kitchen", {"store", "estimate", "errors", "text"}},
         {"dbctrls", {"store", "boxes", "estimate", "errors", "text"}},
         {"export", {"estimate", "csvfile"}},
-        {"filedialogs", {"settings", "export"}},
+        {"filedialogs", {"settings"}},
         {"dishmenu",
          {"store", "kitchen", "menutable", "estimate", "export", "csvfile", "boxes", "filedialogs",
           "errors"}},

@@ -80,8 +80,11 @@ void TMainForm::previewEstimate() {
     doc::Document document;
     if (!exportDocument(document))
         return;
-    showPrintPreview(this, document, QStringLiteral("Печать сметы"),
-                     QStringLiteral("EstimatePreview"));
+    showPrintPreview(
+        this, doc::preparePage,
+        [&document](QPagedPaintDevice& device) { doc::print(document, device); },
+        doc::printName(document), QStringLiteral("Печать сметы"),
+        QStringLiteral("EstimatePreview"));
 }
 
 void TMainForm::askAndSave(const QString& title, const QString& filter, const QString& suffix,

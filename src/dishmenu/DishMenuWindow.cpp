@@ -1,4 +1,5 @@
 #include "dishmenu/DishMenuWindow.h"
+#include "export/Document.h"
 #include "export/Naming.h"
 
 #include "boxes/ErrorBox.h"
@@ -348,7 +349,10 @@ void DishMenuWindow::previewMenu() {
         return;
     recompute();
     const doc::Document document = menu::document(result_, decimal_);
-    showPrintPreview(this, document, QStringLiteral("Печать меню"), QStringLiteral("MenuPreview"));
+    showPrintPreview(
+        this, doc::preparePage,
+        [&document](QPagedPaintDevice& device) { doc::print(document, device); },
+        doc::printName(document), QStringLiteral("Печать меню"), QStringLiteral("MenuPreview"));
 }
 
 void DishMenuWindow::askAndSave(const QString& title, const QString& filter, const QString& suffix,

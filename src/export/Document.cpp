@@ -86,6 +86,10 @@ void print(const Document& document, QPagedPaintDevice& device) {
     text.print(&device);
 }
 
+QString printName(const Document& document) {
+    return document.fileName.isEmpty() ? document.title : document.fileName;
+}
+
 QByteArray toCsv(const Document& document, QChar decimal) {
     const QChar sep = csvfile::listSeparatorFor(decimal);
     QStringList lines;
