@@ -99,9 +99,10 @@ const QHash<QString, QStringList>& allowedArrows() {
         {"dishmenu",
          {"store", "kitchen", "menutable", "estimate", "export", "csvfile", "boxes", "filedialogs",
           "errors"}},
-        {"cardpaper", {"costing", "export", "csvfile", "filedialogs", "boxes", "dbctrls"}},
+        {"cardpaper", {"costing", "export", "csvfile"}},
         {"costing", {"store", "kitchen", "estimate", "errors", "text"}},
-        {"costingwindow", {"costing", "cardpaper", "boxes", "store", "estimate", "errors"}},
+        {"costingwindow",
+         {"costing", "cardpaper", "export", "filedialogs", "boxes", "store", "estimate", "errors"}},
         {"requisites", {"costing", "csvfile", "boxes"}},
         {"transfer", {"store", "kitchen", "menutable", "costing", "errors"}},
         {"sample", {"transfer", "costing", "sqlite", "errors"}},
@@ -315,9 +316,9 @@ private slots:
     // itself, and their libraries do not link Qt's widgets.
     void noWidgetsBelowTheWindows_data() {
         QTest::addColumn<QString>("folder");
-        for (const char* folder :
-             {"errors", "text", "settings", "csvfile", "store", "sqlite", "pg", "estimate",
-              "kitchen", "csvimport", "menutable", "costing", "transfer", "sample"})
+        for (const char* folder : {"errors", "text", "settings", "csvfile", "store", "sqlite", "pg",
+                                   "estimate", "kitchen", "csvimport", "menutable", "export",
+                                   "costing", "cardpaper", "transfer", "sample"})
             QTest::newRow(folder) << QString::fromLatin1(folder);
     }
     void noWidgetsBelowTheWindows() {

@@ -132,11 +132,10 @@ void TMainForm::addCatalogActions(QMenu* file) {
     });
     const auto askAndWrite = [this](const QString& title, const QString& name,
                                     bool (TMainForm::*write)(const QString&)) {
-        const QString path =
-            filedialogs::askSave(this, filedialogs::Kind::Export, title, name,
-                                 QStringLiteral("CSV (*.csv)"), QStringLiteral(".csv"));
-        if (!path.isEmpty())
-            (this->*write)(path);
+        filedialogs::askAndSave(
+            this, filedialogs::Kind::Export, title, name, QStringLiteral("CSV (*.csv)"),
+            QStringLiteral(".csv"),
+            [this, write](const QString& path) { return (this->*write)(path); });
     };
     QAction* products = file->addAction(QStringLiteral("&Экспорт продуктов в CSV..."));
     products->setObjectName(QStringLiteral("ExportProductsAction"));

@@ -359,11 +359,7 @@ void DishMenuWindow::askAndSave(const QString& title, const QString& filter, con
                                 bool (DishMenuWindow::*save)(const QString&)) {
     if (!ready())
         return;
-    const filedialogs::Kind kind = suffix.compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0
-                                       ? filedialogs::Kind::Pdf
-                                       : filedialogs::Kind::Csv;
-    const QString path = filedialogs::askSave(
-        this, kind, title, doc::proposedFileName(QStringLiteral("Меню"), suffix), filter, suffix);
-    if (!path.isEmpty())
-        (this->*save)(path);
+    filedialogs::askAndSave(this, filedialogs::printoutKind(suffix), title,
+                            doc::proposedFileName(QStringLiteral("Меню"), suffix), filter, suffix,
+                            [this, save](const QString& path) { return (this->*save)(path); });
 }
