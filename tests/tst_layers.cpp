@@ -88,7 +88,7 @@ const QHash<QString, QStringList>& allowedArrows() {
         // The engines, below whoever picks one and above the table layer.
         {"sqlite", {"store", "errors", "text"}},
         {"pg", {"store", "errors", "text"}},
-        {"estimate", {"errors"}},
+        {"estimate", {}},
         {"boxes", {"errors"}},
         {"csvimport", {"store", "csvfile", "errors", "text"}},
         {"menutable", {"store", "errors"}},

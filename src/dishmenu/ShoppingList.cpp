@@ -1,7 +1,7 @@
 #include "dishmenu/ShoppingList.h"
 
 #include "csvfile/CsvWriter.h"
-#include "errors/DatabaseError.h"
+#include "estimate/ArithmeticError.h"
 #include "estimate/Report.h"
 #include "export/EstimateDocument.h"
 #include "kitchen/Definitions.h"
@@ -91,7 +91,7 @@ Result Catalogue::compute(const std::vector<Entry>& menu, QChar decimal) {
                     item.cost += line.cost;
                 }
                 out.total = total;
-            } catch (const DatabaseError& e) {
+            } catch (const estimate::ArithmeticError& e) {
                 dish.error = e.message();
             }
         }
