@@ -11,8 +11,8 @@
 //   product of the same name (letter case ignored);
 // - the products to be added, written as the program writes a products CSV
 //   and planned again into an empty catalogue, come back the same.
-#include "csvimport/CsvWriter.h"
 #include "csvimport/ImportPlan.h"
+#include "csvimport/ProductsCsv.h"
 #include "store/EntryRule.h"
 #include "text/CaseFold.h"
 

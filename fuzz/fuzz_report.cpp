@@ -8,9 +8,9 @@
 // - a minus sign right before the first digit, only when the rounded value is
 //   not zero; nothing is ever cut;
 // - the batch count in 32-bit arithmetic, the cost rounded from the exact
-//   product, the exact sum; errors only as DatabaseError;
+//   product, the exact sum; errors only as estimate::ArithmeticError;
 // - an ingredient line has its columns where the format puts them.
-#include "errors/DatabaseError.h"
+#include "estimate/ArithmeticError.h"
 #include "estimate/Formats.h"
 #include "estimate/Money.h"
 #include "estimate/Report.h"
@@ -160,7 +160,7 @@ std::optional<__int128> exactCost(Ticks price, double q) {
 template <typename F> auto attempt(F f) -> std::optional<decltype(f())> {
     try {
         return f();
-    } catch (const DatabaseError&) {
+    } catch (const estimate::ArithmeticError&) {
         return std::nullopt;
     }
 }

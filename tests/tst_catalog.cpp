@@ -1,15 +1,17 @@
 // The catalogue's CSV reading without a window: encodings, separators,
 // quoting, header titles, what is added, changed and refused, and the export
 // read back.
+#include "csvfile/CsvWriter.h"
 #include "csvimport/CsvReader.h"
-#include "csvimport/CsvWriter.h"
 #include "csvimport/Decode.h"
 #include "csvimport/HeaderMap.h"
 #include "csvimport/ImportPlan.h"
+#include "csvimport/ProductsCsv.h"
 
 #include <QtTest>
 
 using namespace catalog;
+using namespace csvfile;
 
 namespace {
 

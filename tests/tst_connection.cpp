@@ -8,7 +8,7 @@
 #include "FoodMain/ServerStart.h"
 #include "GuiHelpers.h"
 #include "boxes/ErrorBox.h"
-#include "filedialogs/Settings.h"
+#include "settings/Settings.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

@@ -8,11 +8,11 @@
 #include "cardpaper/CardCsv.h"
 #include "cardpaper/CardFigures.h"
 #include "cardpaper/CardPrint.h"
-#include "cardpaper/CostingOut.h"
 #include "costing/Figures.h"
 #include "costing/Requisites.h"
+#include "costingwindow/CostingOut.h"
 #include "dbctrls/FieldText.h"
-#include "filedialogs/Settings.h"
+#include "settings/Settings.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -646,7 +646,8 @@ private slots:
         PreviewPrinter printer(path);
         QWidget parent;
         parent.show();
-        cardpaper::previewCard(&parent, smallCard(), requisites());
+        costingwindow::previewCard(&parent, smallCard(), requisites(),
+                                   fieldtext::decimalSeparator());
         QVERIFY(printer.printed());
         QVERIFY(landscapeA4(path));
         const QString text = pdfText(path);
@@ -684,8 +685,10 @@ private slots:
         parent.show();
         const costing::Card card = smallCard();
         const QString saved = suffix == ".pdf"
-                                  ? cardpaper::saveCardPdf(&parent, card, requisites())
-                                  : cardpaper::saveCardCsv(&parent, card, requisites());
+                                  ? costingwindow::saveCardPdf(&parent, card, requisites(),
+                                                               fieldtext::decimalSeparator())
+                                  : costingwindow::saveCardCsv(&parent, card, requisites(),
+                                                               fieldtext::decimalSeparator());
         QCOMPARE(proposed, "Калькуляционная карточка - " + card.dish + suffix);
         QCOMPARE(saved, path);
         QVERIFY(QFileInfo::exists(path));

@@ -10,7 +10,7 @@
 #include "estimate/Money.h"
 #include "transfer/TableCopy.h"
 
-#include "filedialogs/Settings.h"
+#include "settings/Settings.h"
 #include "sqlite/SqliteEngine.h"
 
 #include <QDialogButtonBox>

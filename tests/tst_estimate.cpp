@@ -1,7 +1,6 @@
 // The estimate's arithmetic and formats.
 #include "ExampleReport.h"
-#include "TestUtil.h"
-#include "errors/DatabaseError.h"
+#include "estimate/ArithmeticError.h"
 #include "estimate/Builder.h"
 #include "estimate/Formats.h"
 #include "estimate/Money.h"
@@ -11,6 +10,20 @@
 #include <limits>
 
 using namespace estimate;
+
+namespace {
+
+// The text of what the estimate could not count; empty when f counted.
+template <typename F> QString arithmeticErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const ArithmeticError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
 
 class TestEstimate : public QObject {
     Q_OBJECT
@@ -38,7 +51,7 @@ private slots:
     }
 
     void noPortions() {
-        QCOMPARE(errorOf([] { batchCount(0, 10); }), QString("Division by zero"));
+        QCOMPARE(arithmeticErrorOf([] { batchCount(0, 10); }), QString("Division by zero"));
     }
 
     void rounding_data() {
@@ -137,11 +150,11 @@ private slots:
     }
 
     void overflow() {
-        QCOMPARE(errorOf([] { costTicks(priceTicks(1e14), 1e6); }),
+        QCOMPARE(arithmeticErrorOf([] { costTicks(priceTicks(1e14), 1e6); }),
                  QString("Invalid floating point operation"));
-        QCOMPARE(errorOf([] { addTicks(std::numeric_limits<Ticks>::max(), 1); }),
+        QCOMPARE(arithmeticErrorOf([] { addTicks(std::numeric_limits<Ticks>::max(), 1); }),
                  QString("Invalid floating point operation"));
-        QCOMPARE(errorOf([] { priceTicks(std::numeric_limits<double>::infinity()); }),
+        QCOMPARE(arithmeticErrorOf([] { priceTicks(std::numeric_limits<double>::infinity()); }),
                  QString("Invalid floating point operation"));
     }
 

@@ -85,10 +85,13 @@ private slots:
         add(products_, {"Яйцо", "шт", 4.15, Value()});
         add(products_, {"Соль", "кг", 20.0, Value()});
         add(products_, {"СОЛЬ", "уп", 10.0, Value()}); // before Соль in the table's order
+        add(products_, {"Икра", "кг", 1e14, Value()}); // a cost past what ticks hold
         add(dishes_, {"Блины", std::int32_t(4), "второе"});
         add(dishes_, {"Суп", std::int32_t(3), "первое"});
         add(dishes_, {"Пусто", std::int32_t(1), "десерт"});
         add(dishes_, {"Соленье", std::int32_t(1), "закуска"});
+        add(dishes_, {"Банкет", std::int32_t(1), "закуска"});
+        add(dishes_, {"Ничто", std::int32_t(0), "закуска"});
         add(recipes_, {"Блины", "мука", 0.5});
         add(recipes_, {"Суп", "Мука", 0.25});
         add(recipes_, {"Блины", "Молоко", 1.0});
@@ -96,6 +99,7 @@ private slots:
         add(recipes_, {"Суп", "Молоко", 1.0});
         add(recipes_, {"блины", "Яйцо", 2.0}); // the dish's rows are found with letter case ignored
         add(recipes_, {"Соленье", "соль", 2.0});
+        add(recipes_, {"Банкет", "Икра", 1e6});
         recipes_.setFiltered(true);
     }
 
@@ -194,6 +198,45 @@ private slots:
             const QString last = lines.at(3 + energy.size() - 1).left(16).trimmed();
             QCOMPARE(products_.fieldByName("Name").asString(), last);
         }
+    }
+
+    // A figure the estimate cannot count (no portions, a cost past what ticks
+    // hold) stops the walk with the estimate's own text as its error, the
+    // lines so far kept, never as an error thrown at the exports or the menu.
+    void uncountedFigureStopsTheWalk_data() {
+        QTest::addColumn<Walk>("walk");
+        QTest::addColumn<QString>("dish");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("lines"); // empty: none, the walk failed before its heading
+        for (Walk w : {Walk::View, Walk::Stored}) {
+            QTest::addRow("no portions, %s", walkName(w)) << w << "Ничто"
+                                                          << "Division by zero" << QStringList();
+            QTest::addRow("cost past the ticks, %s", walkName(w))
+                << w << "Банкет"
+                << "Invalid floating point operation"
+                << QStringList{"ГОТОВИМ: Банкет", "Порций на 1 персон: 1", ""};
+        }
+    }
+    void uncountedFigureStopsTheWalk() {
+        QFETCH(Walk, walk);
+        QFETCH(QString, dish);
+        QFETCH(QString, error);
+        QFETCH(QStringList, lines);
+
+        QVERIFY(dishes_.locate("Name", dish, false));
+        recipes_.setFilter("Dish", dish);
+        const kitchen::WalkedDish w = [&] {
+            if (walk == Walk::Stored)
+                return kitchen::StoredDishes(dishes_, recipes_, products_, {dish})
+                    .walk(dish, 1, '.');
+            kitchen::ViewRows rows(dishes_, recipes_, products_);
+            return kitchen::walkDish(rows, 1, '.');
+        }();
+        QCOMPARE(w.error, error);
+        QVERIFY(!w.complete());
+        QCOMPARE(w.lines.has_value(), !lines.isEmpty());
+        if (w.lines)
+            QCOMPARE(w.lines->estimate().report(), lines);
     }
 
     // A dish of the menu that is not in the catalogue (its name as the key has

@@ -82,33 +82,36 @@ const QHash<QString, QStringList>& allowedArrows() {
     static const QHash<QString, QStringList> arrows{
         {"errors", {}},
         {"text", {}},
+        {"settings", {}},
+        {"csvfile", {}},
         {"store", {"errors", "text"}},
         // The engines, below whoever picks one and above the table layer.
         {"sqlite", {"store", "errors", "text"}},
         {"pg", {"store", "errors", "text"}},
-        {"estimate", {"errors"}},
+        {"estimate", {}},
         {"boxes", {"errors"}},
-        {"csvimport", {"store", "errors", "text"}},
+        {"csvimport", {"store", "csvfile", "errors", "text"}},
         {"menutable", {"store", "errors"}},
         {"kitchen", {"store", "estimate", "errors", "text"}},
         {"dbctrls", {"store", "boxes", "estimate", "errors", "text"}},
-        {"export", {"estimate", "csvimport"}},
-        {"filedialogs", {"export"}},
+        {"export", {"estimate", "csvfile"}},
+        {"filedialogs", {"settings"}},
         {"dishmenu",
-         {"store", "kitchen", "menutable", "estimate", "export", "csvimport", "boxes",
-          "filedialogs", "errors"}},
-        {"cardpaper", {"costing", "export", "csvimport", "filedialogs", "boxes", "dbctrls"}},
+         {"store", "kitchen", "menutable", "estimate", "export", "csvfile", "boxes", "filedialogs",
+          "errors"}},
+        {"cardpaper", {"costing", "export", "csvfile"}},
         {"costing", {"store", "kitchen", "estimate", "errors", "text"}},
-        {"costingwindow", {"costing", "cardpaper", "boxes", "store", "estimate", "errors"}},
-        {"requisites", {"costing", "csvimport", "boxes"}},
+        {"costingwindow", {"costing", "cardpaper", "export", "filedialogs", "boxes", "estimate"}},
+        {"requisites", {"costing", "csvfile", "boxes"}},
         // The kitchen's tables and the rules that keep them in step, without a window.
         {"catalogue", {"store", "kitchen", "menutable", "costing", "errors"}},
         {"transfer", {"store", "kitchen", "menutable", "costing", "errors"}},
         {"sample", {"transfer", "costing", "sqlite", "errors"}},
         {"FoodMain",
-         {"store", "sqlite", "pg", "catalogue", "csvimport", "estimate", "kitchen", "menutable",
-          "boxes", "dbctrls", "export", "filedialogs", "dishmenu", "costing", "costingwindow",
-          "requisites", "transfer", "sample", "errors"}},
+         {"store",     "sqlite",      "pg",       "catalogue", "settings",      "csvfile",
+          "csvimport", "estimate",    "kitchen",  "menutable", "boxes",         "dbctrls",
+          "export",    "filedialogs", "dishmenu", "costing",   "costingwindow", "requisites",
+          "transfer",  "sample",      "errors"}},
         {"app", {"FoodMain", "transfer", "sqlite", "pg", "errors"}},
     };
     return arrows;
@@ -315,9 +318,9 @@ private slots:
     // itself, and their libraries do not link Qt's widgets.
     void noWidgetsBelowTheWindows_data() {
         QTest::addColumn<QString>("folder");
-        for (const char* folder :
-             {"errors", "text", "store", "sqlite", "pg", "estimate", "kitchen", "csvimport",
-              "menutable", "costing", "catalogue", "transfer", "sample"})
+        for (const char* folder : {"errors", "text", "settings", "csvfile", "store", "sqlite", "pg",
+                                   "estimate", "kitchen", "csvimport", "menutable", "export",
+                                   "costing", "catalogue", "cardpaper", "transfer", "sample"})
             QTest::newRow(folder) << QString::fromLatin1(folder);
     }
     void noWidgetsBelowTheWindows() {
@@ -374,7 +377,7 @@ private slots:
             if (folder != u"costing" && folder != u"cardpaper" && folder != u"requisites")
                 continue;
             for (const QString& inc : f.includes)
-                if (inc == u"filedialogs/Settings.h" || inc == u"QSettings" ||
+                if (inc.startsWith(u"settings/") || inc == u"QSettings" ||
                     (folder == u"costing" && inc.startsWith(u"filedialogs/")))
                     offending << QStringLiteral("%1: %2").arg(f.path, inc);
             if (f.text.contains(QStringLiteral("QSettings")) ||
@@ -387,8 +390,9 @@ private slots:
             QStringLiteral("target_link_libraries\\(costing\\b([^)]*)\\)"));
         const QRegularExpressionMatch m = links.match(QString::fromUtf8(cmake.readAll()));
         QVERIFY(m.hasMatch());
-        if (m.captured(1).contains(QStringLiteral("filedialogs")))
-            offending << QStringLiteral("costing/CMakeLists.txt: costing -> filedialogs");
+        for (const char* below : {"filedialogs", "settings"})
+            if (m.captured(1).split(QRegularExpression(QStringLiteral("\\s+"))).contains(below))
+                offending << QStringLiteral("costing/CMakeLists.txt: costing -> %1").arg(below);
         offending.sort();
         QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u'\n')));
     }

@@ -2,7 +2,7 @@
 // mouse and kept between runs, and the grids' name columns, which take the
 // width the other columns leave.
 #include "GuiHelpers.h"
-#include "filedialogs/Settings.h"
+#include "settings/Settings.h"
 
 #include <QGroupBox>
 #include <QHeaderView>

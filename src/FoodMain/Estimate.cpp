@@ -1,5 +1,7 @@
 // The estimate: what to buy for the current dish and what it costs.
 #include "FoodMain/FoodMain.h"
+#include "errors/DatabaseError.h"
+#include "estimate/ArithmeticError.h"
 #include "kitchen/Definitions.h"
 #include "kitchen/DishLines.h"
 #include "kitchen/TableRows.h"
@@ -59,15 +61,21 @@ void TMainForm::Button1Click() {
     if (!storePending())
         return;
     RecipesTbl.readAgain();
-    NoFigures figures([this](const kitchen::DishLines* lines) { showPerPortion(lines); });
-    const std::int32_t Portions = DishesTbl.fieldByName(kitchen::dish::Portions).asInt();
-    const std::int32_t Persons = static_cast<std::int16_t>(ui->UpDown1->position());
-    kitchen::DishLines estimate(Portions, Persons, decimal_);
+    // A figure the estimate cannot count ends the calculation as any other
+    // error of it does, in the error box, once the report shows its lines.
+    try {
+        NoFigures figures([this](const kitchen::DishLines* lines) { showPerPortion(lines); });
+        const std::int32_t Portions = DishesTbl.fieldByName(kitchen::dish::Portions).asInt();
+        const std::int32_t Persons = static_cast<std::int16_t>(ui->UpDown1->position());
+        kitchen::DishLines estimate(Portions, Persons, decimal_);
 
-    ReportBox memo(ui->Memo1, estimate, figures.handOver()); // the box is cleared here
-    markReportFresh(Persons);
-    // The walk moves the ingredient view and the products table as it goes;
-    // their grids and the product selector show where it ends.
-    kitchen::ReportRows rows(DishesTbl, RecipesTbl, ProductsTbl);
-    estimate.walk(rows);
+        ReportBox memo(ui->Memo1, estimate, figures.handOver()); // the box is cleared here
+        markReportFresh(Persons);
+        // The walk moves the ingredient view and the products table as it
+        // goes; their grids and the product selector show where it ends.
+        kitchen::ReportRows rows(DishesTbl, RecipesTbl, ProductsTbl);
+        estimate.walk(rows);
+    } catch (const estimate::ArithmeticError& e) {
+        throw DatabaseError(e.message());
+    }
 }

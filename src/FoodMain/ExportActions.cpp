@@ -80,8 +80,11 @@ void TMainForm::previewEstimate() {
     doc::Document document;
     if (!exportDocument(document))
         return;
-    showPrintPreview(this, document, QStringLiteral("Печать сметы"),
-                     QStringLiteral("EstimatePreview"));
+    showPrintPreview(
+        this, doc::preparePage,
+        [&document](QPagedPaintDevice& device) { doc::print(document, device); },
+        doc::printName(document), QStringLiteral("Печать сметы"),
+        QStringLiteral("EstimatePreview"));
 }
 
 void TMainForm::askAndSave(const QString& title, const QString& filter, const QString& suffix,
@@ -90,14 +93,9 @@ void TMainForm::askAndSave(const QString& title, const QString& filter, const QS
     const std::optional<kitchen::WalkedDish> walked = exportableEstimate();
     if (!walked)
         return;
-    const filedialogs::Kind kind = suffix.compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0
-                                       ? filedialogs::Kind::Pdf
-                                       : filedialogs::Kind::Csv;
     const estimate::Builder& made = walked->lines->estimate();
-    const QString path = filedialogs::askSave(
-        this, kind, title,
+    filedialogs::askAndSave(
+        this, filedialogs::printoutKind(suffix), title,
         doc::proposedFileName(doc::estimateFileName(made.dish(), made.persons()), suffix), filter,
-        suffix);
-    if (!path.isEmpty())
-        (this->*save)(path);
+        suffix, [this, save](const QString& path) { return (this->*save)(path); });
 }

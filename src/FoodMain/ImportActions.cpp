@@ -2,9 +2,11 @@
 #include "FoodMain/FoodMain.h"
 #include "FoodMain/ImportPreview.h"
 #include "boxes/ErrorBox.h"
-#include "csvimport/CsvWriter.h"
+#include "csvfile/CsvWriter.h"
+#include "csvfile/WholeFile.h"
 #include "csvimport/FileImport.h"
 #include "csvimport/ImportPlan.h"
+#include "csvimport/ProductsCsv.h"
 #include "export/Document.h"
 #include "export/Naming.h"
 #include "filedialogs/FileDialogs.h"
@@ -130,11 +132,10 @@ void TMainForm::addCatalogActions(QMenu* file) {
     });
     const auto askAndWrite = [this](const QString& title, const QString& name,
                                     bool (TMainForm::*write)(const QString&)) {
-        const QString path =
-            filedialogs::askSave(this, filedialogs::Kind::Export, title, name,
-                                 QStringLiteral("CSV (*.csv)"), QStringLiteral(".csv"));
-        if (!path.isEmpty())
-            (this->*write)(path);
+        filedialogs::askAndSave(
+            this, filedialogs::Kind::Export, title, name, QStringLiteral("CSV (*.csv)"),
+            QStringLiteral(".csv"),
+            [this, write](const QString& path) { return (this->*write)(path); });
     };
     QAction* products = file->addAction(QStringLiteral("&Экспорт продуктов в CSV..."));
     products->setObjectName(QStringLiteral("ExportProductsAction"));
@@ -272,7 +273,7 @@ bool TMainForm::exportProductsCsv(const QString& path) {
     if (!read)
         return false;
     QString error;
-    if (!writeWhole(path, productsCsv(products, decimal_), &error)) {
+    if (!csvfile::writeWhole(path, productsCsv(products, decimal_), &error)) {
         showErrorBox(error);
         return false;
     }
@@ -305,7 +306,8 @@ bool TMainForm::exportDishCsv(const QString& path) {
             const int found = p.isNull() ? -1 : kitchen::findProduct(ProductsTbl, p);
             const Value u = found < 0 ? Value() : ProductsTbl.rowValue(found, unit);
             grid.rows << QStringList{p.isNull() ? QString() : p.asString(),
-                                     c.isNull() ? QString() : exactNumber(c.asDouble(), decimal_),
+                                     c.isNull() ? QString()
+                                                : csvfile::exactNumber(c.asDouble(), decimal_),
                                      u.isNull() ? QString() : u.asString()};
         }
         document.grids << grid;

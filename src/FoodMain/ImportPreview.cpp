@@ -1,6 +1,6 @@
 #include "FoodMain/ImportPreview.h"
 
-#include "csvimport/CsvWriter.h"
+#include "csvfile/CsvWriter.h"
 
 #include <QAbstractTableModel>
 #include <QDialogButtonBox>
@@ -21,7 +21,7 @@ QString energyText(const std::optional<int>& energy) {
 
 // What a line does, in words.
 QString details(const PlanLine& line, QChar decimal) {
-    const auto price = [decimal](double p) { return catalog::exactNumber(p, decimal); };
+    const auto price = [decimal](double p) { return csvfile::exactNumber(p, decimal); };
     switch (line.kind) {
     case PlanLine::Kind::Add:
         return QStringLiteral("%1, цена %2, калории %3")

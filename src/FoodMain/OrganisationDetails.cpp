@@ -6,8 +6,8 @@
 #include "boxes/ErrorBox.h"
 #include "costing/Requisites.h"
 #include "costingwindow/CostingCardWindow.h"
-#include "filedialogs/Settings.h"
 #include "requisites/RequisitesDialog.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "FoodMain/ServerSettings.h"
 
-#include "filedialogs/Settings.h"
 #include "pg/ConnInfo.h"
+#include "settings/Settings.h"
 
 #include <QUrl>
 #include <algorithm>

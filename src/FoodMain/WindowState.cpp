@@ -3,8 +3,8 @@
 #include "FoodMain/FoodMain.h"
 #include "FoodMain/SplitPlace.h"
 #include "boxes/ErrorBox.h"
-#include "filedialogs/Settings.h"
 #include "kitchen/Definitions.h"
+#include "settings/Settings.h"
 #include "ui_FoodMain.h"
 
 #include <QDir>

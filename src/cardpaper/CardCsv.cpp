@@ -1,14 +1,15 @@
 #include "cardpaper/CardCsv.h"
 
 #include "cardpaper/CardFigures.h"
-#include "csvimport/CsvWriter.h"
+#include "csvfile/CsvWriter.h"
+#include "csvfile/WholeFile.h"
 
 namespace cardpaper {
 
 QByteArray toCsv(const costing::Card& card, const costing::Requisites& r, QChar decimal) {
-    const QChar sep = catalog::listSeparatorFor(decimal);
+    const QChar sep = csvfile::listSeparatorFor(decimal);
     QStringList lines;
-    auto line = [&](const QStringList& cells) { lines << catalog::csvLine(cells, sep); };
+    auto line = [&](const QStringList& cells) { lines << csvfile::csvLine(cells, sep); };
     QList<int> all;
     for (int c = 0; c < card.calculations.size(); ++c)
         all << c;
@@ -60,12 +61,12 @@ QByteArray toCsv(const costing::Card& card, const costing::Requisites& r, QChar 
     line({QStringLiteral("Калькуляцию составил"), r.composedBy});
     line({QStringLiteral("Заведующий производством"), r.productionHead});
     line({QStringLiteral("Руководитель"), r.director});
-    return catalog::csvBytes(lines);
+    return csvfile::csvBytes(lines);
 }
 
 bool writeCsv(const costing::Card& card, const costing::Requisites& requisites, QChar decimal,
               const QString& path, QString* error) {
-    return catalog::writeWhole(path, toCsv(card, requisites, decimal), error);
+    return csvfile::writeWhole(path, toCsv(card, requisites, decimal), error);
 }
 
 } // namespace cardpaper

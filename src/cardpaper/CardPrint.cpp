@@ -2,7 +2,7 @@
 
 #include "cardpaper/CardFigures.h"
 #include "cardpaper/CardHtml.h"
-#include "csvimport/CsvWriter.h"
+#include "csvfile/WholeFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
@@ -144,7 +144,7 @@ void print(const costing::Card& card, const costing::Requisites& requisites, QCh
 
 bool writePdf(const costing::Card& card, const costing::Requisites& requisites, QChar decimal,
               const QString& path, QString* error) {
-    return catalog::writeWhole(
+    return csvfile::writeWhole(
         path,
         [&](QIODevice& out) {
             QPdfWriter writer(&out);

@@ -2,6 +2,7 @@
 
 #include "costing/CostingTables.h"
 #include "errors/DatabaseError.h"
+#include "estimate/ArithmeticError.h"
 #include "kitchen/Definitions.h"
 #include "kitchen/StoredDishes.h"
 
@@ -19,8 +20,13 @@ Value money(Ticks ticks) {
     return Value(double(ticks) / 10000.0);
 }
 
+// A stored sum past what ticks hold is refused as every read of the card is.
 Ticks ticksOf(const Value& v) {
-    return v.isNull() ? 0 : estimate::priceTicks(v.asDouble());
+    try {
+        return v.isNull() ? 0 : estimate::priceTicks(v.asDouble());
+    } catch (const estimate::ArithmeticError& e) {
+        throw DatabaseError(e.message());
+    }
 }
 
 std::optional<int> optionalInt(const Value& v) {

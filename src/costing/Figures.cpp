@@ -1,6 +1,7 @@
 #include "costing/Figures.h"
 
 #include "errors/DatabaseError.h"
+#include "estimate/ArithmeticError.h"
 
 #include <QHash>
 
@@ -22,6 +23,16 @@ __extension__ typedef __int128 Wide;
 
 [[noreturn]] void outOfRange() {
     throw DatabaseError(QStringLiteral("Invalid floating point operation"));
+}
+
+// The estimate's money arithmetic, what it cannot count refused as the card's
+// own figures are, with the same text.
+template <typename F> Ticks counted(F&& f) {
+    try {
+        return f();
+    } catch (const estimate::ArithmeticError& e) {
+        throw DatabaseError(e.message());
+    }
 }
 
 Wide powerOfTen(int n) {
@@ -161,13 +172,17 @@ Figures calculate(const QString& dish, const QList<Item>& items, int portions, d
         e.price = item.price;
         e.sum = lineSum(norm, item.price);
         c.entries.append(e);
-        c.setCost = estimate::addTicks(c.setCost, e.sum);
+        c.setCost = counted([&] { return estimate::addTicks(c.setCost, e.sum); });
     }
     c.markupPercent = markupPercent;
     // setCost x percent is a hundred times the markup in ticks.
-    c.markup = divideHalfUp(estimate::costTicks(c.setCost, markupPercent), 100 * 100) * 100;
+    c.markup = divideHalfUp(counted([&] { return estimate::costTicks(c.setCost, markupPercent); }),
+                            100 * 100) *
+               100;
     // For one dish of the hundred, to the kopeck: ticks / 100 / 100, times 100.
-    c.salePrice = divideHalfUp(estimate::addTicks(c.setCost, c.markup), 100 * 100) * 100;
+    c.salePrice =
+        divideHalfUp(counted([&] { return estimate::addTicks(c.setCost, c.markup); }), 100 * 100) *
+        100;
     c.yieldGrams = yieldGrams;
     return out;
 }

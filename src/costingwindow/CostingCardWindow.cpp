@@ -1,6 +1,6 @@
 #include "costingwindow/CostingCardWindow.h"
 
-#include "cardpaper/CostingOut.h"
+#include "costingwindow/CostingOut.h"
 
 #include "boxes/ErrorBox.h"
 #include "costing/DishCardText.h"
@@ -92,18 +92,18 @@ CostingCardWindow::CostingCardWindow(const costing::CardStore& store,
     using costing::Requisites;
     paper("CostingPreviewButton", QStringLiteral("&Печать..."),
           QStringLiteral("Карточка по форме ОП-1 в окне предварительного просмотра"),
-          [](QWidget* parent, const Card& card, const Requisites& r) {
-              cardpaper::previewCard(parent, card, r);
+          [this](QWidget* parent, const Card& card, const Requisites& r) {
+              costingwindow::previewCard(parent, card, r, decimal_);
           });
     paper("CostingPdfButton", QStringLiteral("P&DF..."),
           QStringLiteral("Сохранить карточку по форме ОП-1 в PDF"),
-          [](QWidget* parent, const Card& card, const Requisites& r) {
-              cardpaper::saveCardPdf(parent, card, r);
+          [this](QWidget* parent, const Card& card, const Requisites& r) {
+              costingwindow::saveCardPdf(parent, card, r, decimal_);
           });
     paper("CostingCsvButton", QStringLiteral("CS&V..."),
           QStringLiteral("Сохранить карточку в CSV для таблиц"),
-          [](QWidget* parent, const Card& card, const Requisites& r) {
-              cardpaper::saveCardCsv(parent, card, r);
+          [this](QWidget* parent, const Card& card, const Requisites& r) {
+              costingwindow::saveCardCsv(parent, card, r, decimal_);
           });
     auto* close = new QPushButton(QStringLiteral("&Закрыть"), this);
     connect(close, &QPushButton::clicked, this, &QWidget::close);

@@ -1,4 +1,5 @@
 #include "dishmenu/DishMenuWindow.h"
+#include "export/Document.h"
 #include "export/Naming.h"
 
 #include "boxes/ErrorBox.h"
@@ -348,18 +349,17 @@ void DishMenuWindow::previewMenu() {
         return;
     recompute();
     const doc::Document document = menu::document(result_, decimal_);
-    showPrintPreview(this, document, QStringLiteral("Печать меню"), QStringLiteral("MenuPreview"));
+    showPrintPreview(
+        this, doc::preparePage,
+        [&document](QPagedPaintDevice& device) { doc::print(document, device); },
+        doc::printName(document), QStringLiteral("Печать меню"), QStringLiteral("MenuPreview"));
 }
 
 void DishMenuWindow::askAndSave(const QString& title, const QString& filter, const QString& suffix,
                                 bool (DishMenuWindow::*save)(const QString&)) {
     if (!ready())
         return;
-    const filedialogs::Kind kind = suffix.compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0
-                                       ? filedialogs::Kind::Pdf
-                                       : filedialogs::Kind::Csv;
-    const QString path = filedialogs::askSave(
-        this, kind, title, doc::proposedFileName(QStringLiteral("Меню"), suffix), filter, suffix);
-    if (!path.isEmpty())
-        (this->*save)(path);
+    filedialogs::askAndSave(this, filedialogs::printoutKind(suffix), title,
+                            doc::proposedFileName(QStringLiteral("Меню"), suffix), filter, suffix,
+                            [this, save](const QString& path) { return (this->*save)(path); });
 }

@@ -1,7 +1,7 @@
 #include "dishmenu/ShoppingList.h"
 
-#include "csvimport/CsvWriter.h"
-#include "errors/DatabaseError.h"
+#include "csvfile/CsvWriter.h"
+#include "estimate/ArithmeticError.h"
 #include "estimate/Report.h"
 #include "export/EstimateDocument.h"
 #include "kitchen/Definitions.h"
@@ -78,7 +78,7 @@ Result Catalogue::compute(const std::vector<Entry>& menu, QChar decimal) {
                     item.cost += line.cost;
                 }
                 out.total = total;
-            } catch (const DatabaseError& e) {
+            } catch (const estimate::ArithmeticError& e) {
                 dish.error = e.message();
             }
         }
@@ -118,7 +118,7 @@ doc::Document document(const Result& result, QChar decimal) {
     list.headers = doc::shoppingHeaders();
     list.numericColumns = {1, 3, 4};
     for (const Item& i : result.items)
-        list.rows << QStringList{i.product, catalog::writtenNumber(i.quantity, decimal), i.unit,
+        list.rows << QStringList{i.product, csvfile::writtenNumber(i.quantity, decimal), i.unit,
                                  doc::price(i.price, decimal), doc::money(i.cost, decimal)};
     list.footer = {QStringLiteral("Итого"), QString(), QString(), QString(),
                    doc::money(result.total, decimal)};

@@ -1,6 +1,6 @@
 #include "dishmenu/ShoppingListModel.h"
 
-#include "csvimport/CsvWriter.h"
+#include "csvfile/CsvWriter.h"
 #include "export/EstimateDocument.h"
 
 void ShoppingListModel::setList(const std::vector<menu::Item>* items, QChar decimal) {
@@ -32,7 +32,7 @@ QVariant ShoppingListModel::data(const QModelIndex& index, int role) const {
     case 0:
         return item.product;
     case 1:
-        return catalog::writtenNumber(item.quantity, decimal_);
+        return csvfile::writtenNumber(item.quantity, decimal_);
     case 2:
         return item.unit;
     case 3:

@@ -1,6 +1,6 @@
 #include "estimate/Money.h"
 
-#include "errors/DatabaseError.h"
+#include "estimate/ArithmeticError.h"
 
 #include <cfenv>
 #include <cmath>
@@ -11,7 +11,7 @@ namespace estimate {
 namespace {
 
 [[noreturn]] void invalidOperation() {
-    throw DatabaseError(QStringLiteral("Invalid floating point operation"));
+    throw ArithmeticError(QStringLiteral("Invalid floating point operation"));
 }
 
 // Rounds to a whole number of ticks, ties to even, checking the range.
@@ -29,12 +29,12 @@ Ticks toTicks(long double x) {
 
 std::int32_t batchCount(std::int32_t portions, std::int32_t persons) {
     if (portions == 0)
-        throw DatabaseError(QStringLiteral("Division by zero"));
+        throw ArithmeticError(QStringLiteral("Division by zero"));
     // 32-bit wrap-around, as the arithmetic of the original machine word.
     const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(portions) +
                                                static_cast<std::uint32_t>(persons) - 1u);
     if (portions == -1 && sum == std::numeric_limits<std::int32_t>::min())
-        throw DatabaseError(QStringLiteral("Integer overflow"));
+        throw ArithmeticError(QStringLiteral("Integer overflow"));
     return sum / portions;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 // Money is counted in ticks: ten-thousandths of a rouble, signed 64-bit.
+// What cannot be counted is an ArithmeticError with the text quoted below.
 namespace estimate {
 
 using Ticks = std::int64_t;

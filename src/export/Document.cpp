@@ -1,6 +1,7 @@
 #include "export/Document.h"
 
-#include "csvimport/CsvWriter.h"
+#include "csvfile/CsvWriter.h"
+#include "csvfile/WholeFile.h"
 #include "estimate/Formats.h"
 
 #include <QLocale>
@@ -85,10 +86,14 @@ void print(const Document& document, QPagedPaintDevice& device) {
     text.print(&device);
 }
 
+QString printName(const Document& document) {
+    return document.fileName.isEmpty() ? document.title : document.fileName;
+}
+
 QByteArray toCsv(const Document& document, QChar decimal) {
-    const QChar sep = catalog::listSeparatorFor(decimal);
+    const QChar sep = csvfile::listSeparatorFor(decimal);
     QStringList lines;
-    auto line = [&](const QStringList& cells) { lines << catalog::csvLine(cells, sep); };
+    auto line = [&](const QStringList& cells) { lines << csvfile::csvLine(cells, sep); };
     line({document.title});
     for (const auto& [label, value] : document.facts)
         line({label, value});
@@ -106,11 +111,11 @@ QByteArray toCsv(const Document& document, QChar decimal) {
         lines << QString();
     for (const QString& note : document.notes)
         line({note});
-    return catalog::csvBytes(lines);
+    return csvfile::csvBytes(lines);
 }
 
 bool writePdf(const Document& document, const QString& path, QString* error) {
-    return catalog::writeWhole(
+    return csvfile::writeWhole(
         path,
         [&document](QIODevice& out) {
             QPdfWriter writer(&out);
@@ -124,7 +129,7 @@ bool writePdf(const Document& document, const QString& path, QString* error) {
 }
 
 bool writeCsv(const Document& document, QChar decimal, const QString& path, QString* error) {
-    return catalog::writeWhole(path, toCsv(document, decimal), error);
+    return csvfile::writeWhole(path, toCsv(document, decimal), error);
 }
 
 } // namespace doc

@@ -40,6 +40,9 @@ QString toHtml(const Document& document);
 // A4 portrait with margins of 15 mm, page numbers at the foot of each page.
 void preparePage(QPagedPaintDevice& device);
 void print(const Document& document, QPagedPaintDevice& device);
+// What a printout of it is called (the print queue's name, the preview's
+// proposed file): its file's name, else its title.
+QString printName(const Document& document);
 // UTF-8 with a byte order mark, the list separator that goes with `decimal`.
 QByteArray toCsv(const Document& document, QChar decimal);
 

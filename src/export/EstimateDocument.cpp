@@ -1,6 +1,6 @@
 #include "export/EstimateDocument.h"
 
-#include "csvimport/CsvWriter.h"
+#include "csvfile/CsvWriter.h"
 #include "estimate/Formats.h"
 #include "export/Naming.h"
 
@@ -26,7 +26,7 @@ Document estimateDocument(const estimate::Builder& estimate, std::int32_t portio
     grid.headers = shoppingHeaders();
     grid.numericColumns = {1, 3, 4};
     for (const estimate::Line& line : estimate.lines())
-        grid.rows << QStringList{line.product, catalog::writtenNumber(line.quantity, decimal),
+        grid.rows << QStringList{line.product, csvfile::writtenNumber(line.quantity, decimal),
                                  line.unit, price(line.price, decimal), money(line.cost, decimal)};
     grid.footer = {QStringLiteral("Итого"), QString(), QString(), QString(),
                    money(estimate.total(), decimal)};

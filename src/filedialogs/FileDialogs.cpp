@@ -1,6 +1,6 @@
 #include "filedialogs/FileDialogs.h"
 
-#include "filedialogs/Settings.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -58,6 +58,17 @@ QString askSave(QWidget* parent, Kind kind, const QString& title, const QString&
         path += suffix;
     rememberFolder(kind, path);
     return path;
+}
+
+QString askAndSave(QWidget* parent, Kind kind, const QString& title, const QString& fileName,
+                   const QString& filter, const QString& suffix,
+                   const std::function<bool(const QString& path)>& save) {
+    const QString path = askSave(parent, kind, title, fileName, filter, suffix);
+    return !path.isEmpty() && save(path) ? path : QString();
+}
+
+Kind printoutKind(const QString& suffix) {
+    return suffix.compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0 ? Kind::Pdf : Kind::Csv;
 }
 
 } // namespace filedialogs

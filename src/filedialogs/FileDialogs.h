@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -20,5 +21,16 @@ QString askOpen(QWidget* parent, Kind kind, const QString& title, const QString&
 // suffix (added when the cook typed none); empty when the cook cancelled.
 QString askSave(QWidget* parent, Kind kind, const QString& title, const QString& fileName,
                 const QString& filter, const QString& suffix);
+
+// The file to write asked for as askSave does, then handed to `save`, which
+// writes it and tells the cook itself what went wrong. The path saved;
+// empty when the cook cancelled or `save` failed.
+QString askAndSave(QWidget* parent, Kind kind, const QString& title, const QString& fileName,
+                   const QString& filter, const QString& suffix,
+                   const std::function<bool(const QString& path)>& save);
+
+// The kind of a printout's file (an estimate, the menu, a card) by its
+// suffix: PDF for ".pdf", else CSV.
+Kind printoutKind(const QString& suffix);
 
 } // namespace filedialogs

@@ -1,7 +1,5 @@
 #include "filedialogs/PrintPreview.h"
 
-#include "export/Document.h"
-
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -69,14 +67,6 @@ private:
 };
 
 } // namespace
-
-void showPrintPreview(QWidget* parent, const doc::Document& document, const QString& title,
-                      const QString& objectName) {
-    showPrintPreview(
-        parent, [](QPagedPaintDevice& device) { doc::preparePage(device); },
-        [&document](QPagedPaintDevice& device) { doc::print(document, device); },
-        document.fileName.isEmpty() ? document.title : document.fileName, title, objectName);
-}
 
 void showPrintPreview(QWidget* parent, const std::function<void(QPagedPaintDevice&)>& prepare,
                       const std::function<void(QPagedPaintDevice&)>& paint, const QString& docName,

@@ -1,6 +1,7 @@
 #include "kitchen/DishLines.h"
 
 #include "errors/DatabaseError.h"
+#include "estimate/ArithmeticError.h"
 #include "estimate/Report.h"
 
 namespace kitchen {
@@ -38,6 +39,8 @@ WalkedDish walkDish(DishRows& rows, std::int32_t persons, QChar decimal) {
         lines.walk(rows);
         out.error = lines.stopReason();
     } catch (const DatabaseError& e) {
+        out.error = e.message();
+    } catch (const estimate::ArithmeticError& e) {
         out.error = e.message();
     }
     return out;

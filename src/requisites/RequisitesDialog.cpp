@@ -1,7 +1,7 @@
 #include "requisites/RequisitesDialog.h"
 
 #include "boxes/ErrorBox.h"
-#include "csvimport/CsvWriter.h"
+#include "csvfile/CsvWriter.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -27,7 +27,7 @@ RequisitesDialog::RequisitesDialog(const costing::RequisitesStore& store,
     director_ = field("RequisitesDirector", r.director, signerSize);
     // A markup another tool stored wrong is left to be typed anew, the note says why.
     markup_ = field("RequisitesMarkup",
-                    read.markupProblem.isEmpty() ? catalog::writtenNumber(r.defaultMarkup, decimal)
+                    read.markupProblem.isEmpty() ? csvfile::writtenNumber(r.defaultMarkup, decimal)
                                                  : QString(),
                     32);
     form->addRow(QStringLiteral("&Организация:"), organisation_);

@@ -1,4 +1,4 @@
-#include "filedialogs/Settings.h"
+#include "settings/Settings.h"
 
 ProgramSettings::ProgramSettings()
     : QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Recipes"),

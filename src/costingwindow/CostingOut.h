@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
 
 class QWidget;
@@ -12,14 +13,15 @@ struct Requisites;
 // PDF or as a CSV file, each through the program's own dialogs, with the
 // organisation's details given (as their table holds them) and the user's
 // decimal separator. What goes wrong is said in the error box.
-namespace cardpaper {
+namespace costingwindow {
 
-void previewCard(QWidget* parent, const costing::Card& card, const costing::Requisites& requisites);
+void previewCard(QWidget* parent, const costing::Card& card, const costing::Requisites& requisites,
+                 QChar decimal);
 // Ask for the file (proposed as «Калькуляционная карточка - <блюдо>»), then
 // write it. The path written; empty when the user cancelled or it failed.
 QString saveCardPdf(QWidget* parent, const costing::Card& card,
-                    const costing::Requisites& requisites);
+                    const costing::Requisites& requisites, QChar decimal);
 QString saveCardCsv(QWidget* parent, const costing::Card& card,
-                    const costing::Requisites& requisites);
+                    const costing::Requisites& requisites, QChar decimal);
 
-} // namespace cardpaper
+} // namespace costingwindow

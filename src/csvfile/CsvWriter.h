@@ -1,25 +1,20 @@
 #pragma once
 
-#include "csvimport/ImportPlan.h"
-
 #include <QByteArray>
 #include <QChar>
-#include <QIODevice>
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <vector>
 
 // CSV out, as the program writes every CSV file: UTF-8 with a byte order
 // mark, CR LF line ends, the list separator that goes with the user's decimal
 // separator (';' after ',', else ','), a field quoted only when it must be.
-namespace catalog {
+namespace csvfile {
 
 QChar listSeparatorFor(QChar decimal);
 // A cell as written: a text a spreadsheet would take for a formula (one that
 // begins with =, +, -, @, a tab or a carriage return, and is not a plain
 // number such as -12,5) gets an apostrophe in front, as does a text that
-// begins with an apostrophe, so that the import (readCsv) can take exactly
+// begins with an apostrophe, so that the products import can take exactly
 // that mark off again; then quoted where it must be.
 QString csvField(const QString& text, QChar separator);
 // The text of a cell as csvField marks it, unquoted.
@@ -36,15 +31,4 @@ QString exactNumber(double value, QChar decimal);
 // reads back to that value, in fixed notation, with the given separator.
 QString writtenNumber(double value, QChar decimal);
 
-// The catalogue as a file the import reads back to the same products.
-QByteArray productsCsv(const std::vector<Product>& products, QChar decimal);
-
-// Writes the whole file or nothing, as every file of the program is written:
-// what `fill` writes to `out` goes into a file set aside, every write
-// checked, which takes the place of `path` only when all of it was written
-// and committed; else nothing is left of it. False with the reason in *error.
-bool writeWhole(const QString& path, const std::function<void(QIODevice& out)>& fill,
-                QString* error);
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error);
-
-} // namespace catalog
+} // namespace csvfile
