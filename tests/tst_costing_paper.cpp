@@ -14,8 +14,6 @@
 #include "dbctrls/FieldText.h"
 #include "filedialogs/Settings.h"
 
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <cmath>
 
@@ -667,26 +665,15 @@ private slots:
         QFETCH(QString, suffix);
         QTemporaryDir out;
         const QString path = out.filePath("saved" + suffix);
-        QString proposed;
-        QTimer answer;
-        answer.setInterval(5);
-        connect(&answer, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !proposed.isEmpty())
-                return;
-            proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-            dialog->selectFile(path);
-            auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox");
-            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
-        });
-        answer.start();
+        FileDialogAnswer answer(path);
         QWidget parent;
         parent.show();
         const costing::Card card = smallCard();
         const QString saved = suffix == ".pdf"
                                   ? cardpaper::saveCardPdf(&parent, card, requisites())
                                   : cardpaper::saveCardCsv(&parent, card, requisites());
-        QCOMPARE(proposed, "Калькуляционная карточка - " + card.dish + suffix);
+        QVERIFY(answer.seen());
+        QCOMPARE(answer.proposedName(), "Калькуляционная карточка - " + card.dish + suffix);
         QCOMPARE(saved, path);
         QVERIFY(QFileInfo::exists(path));
         if (suffix == ".pdf") {
