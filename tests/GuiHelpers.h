@@ -13,6 +13,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -388,6 +391,33 @@ private:
 inline void click(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
+
+// Answers the first file dialog that comes up as the user would: notes the
+// file it proposed and the folder it opened in, then chooses `path` in it
+// and clicks its accept button, or cancels when `path` is empty.
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(const QString& path = {})
+        : when_([this, path](QFileDialog* dialog) {
+              proposed = dialog->selectedFiles().value(0);
+              folder = dialog->directory().absolutePath();
+              if (path.isEmpty()) {
+                  dialog->reject();
+                  return;
+              }
+              dialog->selectFile(path);
+              click(dialog->findChild<QDialogButtonBox*>("buttonBox")->buttons().first());
+          }) {}
+    bool seen() const { return when_.seen; }
+    // The proposed file's name, without its folder.
+    QString proposedName() const { return QFileInfo(proposed).fileName(); }
+
+    QString proposed; // with its folder
+    QString folder;
+
+private:
+    WhenModal<QFileDialog> when_;
+};
 
 // Файл → Реквизиты... on the window, with the mouse; `act` works the dialog
 // from its own event loop, and it is closed after that if still open.

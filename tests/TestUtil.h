@@ -2,6 +2,8 @@
 
 #include "errors/DatabaseError.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // Runs an operation and returns the text of the error it raised, or an empty string.
@@ -12,4 +14,10 @@ template <typename F> QString errorOf(F&& f) {
         return e.message();
     }
     return {};
+}
+
+// A file's bytes, none when it cannot be read.
+inline QByteArray readAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -14,8 +14,6 @@
 #include "dbctrls/FieldText.h"
 #include "settings/Settings.h"
 
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <cmath>
 
@@ -668,19 +666,7 @@ private slots:
         QFETCH(QString, suffix);
         QTemporaryDir out;
         const QString path = out.filePath("saved" + suffix);
-        QString proposed;
-        QTimer answer;
-        answer.setInterval(5);
-        connect(&answer, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !proposed.isEmpty())
-                return;
-            proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-            dialog->selectFile(path);
-            auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox");
-            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
-        });
-        answer.start();
+        FileDialogAnswer answer(path);
         QWidget parent;
         parent.show();
         const costing::Card card = smallCard();
@@ -689,7 +675,8 @@ private slots:
                                                                fieldtext::decimalSeparator())
                                   : costingwindow::saveCardCsv(&parent, card, requisites(),
                                                                fieldtext::decimalSeparator());
-        QCOMPARE(proposed, "Калькуляционная карточка - " + card.dish + suffix);
+        QVERIFY(answer.seen());
+        QCOMPARE(answer.proposedName(), "Калькуляционная карточка - " + card.dish + suffix);
         QCOMPARE(saved, path);
         QVERIFY(QFileInfo::exists(path));
         if (suffix == ".pdf") {

@@ -13,8 +13,6 @@
 #include "settings/Settings.h"
 #include "sqlite/SqliteEngine.h"
 
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -518,12 +516,9 @@ private slots:
         QCOMPARE(n1.number, 1);
         QTemporaryDir out;
         const QString path = out.filePath("card" + suffix);
-        WhenModal<QFileDialog> save([&](QFileDialog* dialog) {
-            dialog->selectFile(path);
-            click(dialog->findChild<QDialogButtonBox*>("buttonBox")->buttons().first());
-        });
+        FileDialogAnswer save(path);
         click(card->findChild<QPushButton*>(button));
-        QTRY_VERIFY(save.seen);
+        QTRY_VERIFY(save.seen());
         QTRY_VERIFY(QFileInfo::exists(path));
         QString text;
         if (suffix == ".pdf") {

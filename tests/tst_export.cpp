@@ -4,13 +4,12 @@
 #include "ExportHelpers.h"
 #include "GuiHelpers.h"
 #include "PrintHelpers.h"
+#include "TestUtil.h"
 #include "costingwindow/CostingCardWindow.h"
 #include "dishmenu/DishMenuWindow.h"
 #include "export/Naming.h"
 
 #include <QClipboard>
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,11 +94,8 @@ class TestExport : public QObject {
 
     void press() { QTest::mouseClick(w->get<QPushButton>("Button1"), Qt::LeftButton); }
 
-    static QByteArray readAll(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll().mid(3)
-                                              : QByteArray(); // past the BOM
-    }
+    // A CSV the program wrote, past its BOM.
+    static QByteArray csvBytes(const QString& path) { return readAll(path).mid(3); }
 
     // The report's cost column and total, as the box shows them.
     QStringList memoCosts() const {
@@ -332,25 +328,14 @@ private slots:
         typeText(persons);
         QTemporaryDir out;
         const QString path = out.filePath("saved" + suffix);
-        QString proposed;
-        QTimer answer;
-        answer.setInterval(5);
-        connect(&answer, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !proposed.isEmpty())
-                return;
-            proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-            dialog->selectFile(path);
-            auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox");
-            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
-        });
-        answer.start();
+        FileDialogAnswer answer(path);
         w->grid("DBGrid2")->setFocus();
         key(keyCode, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(proposed, fileName);
+        QVERIFY(answer.seen());
+        QCOMPARE(answer.proposedName(), fileName);
         QVERIFY(QFileInfo::exists(path));
         const QChar list = sep == ',' ? ';' : ',';
-        const QString first = QString::fromUtf8(readAll(path)).section("\r\n", 0, 0);
+        const QString first = QString::fromUtf8(csvBytes(path)).section("\r\n", 0, 0);
         const QString text = suffix == ".pdf" ? pdfText(path) : splitCsv(first, list).value(0);
         QVERIFY2(text.contains(heading), qPrintable(text));
         const QString status = w->get<QStatusBar>("StatusBar1")->currentMessage();
@@ -382,8 +367,8 @@ private slots:
         const QString path = out.filePath("smeta.csv");
         QVERIFY(f().saveEstimateCsv(path));
         const QChar list = sep == ',' ? ';' : ',';
-        const QStringList row =
-            splitCsv(QString::fromUtf8(readAll(path)).split("\r\n").filter("Сахар").value(0), list);
+        const QStringList row = splitCsv(
+            QString::fromUtf8(csvBytes(path)).split("\r\n").filter("Сахар").value(0), list);
         QCOMPARE(row.value(1), QString(quantity).replace('.', sep));
     }
 
@@ -492,14 +477,9 @@ private slots:
         } else {
             CostingCardWindow* card = f().openCostingCard();
             QVERIFY(card);
-            WhenModal<QFileDialog> save([&](QFileDialog* dialog) {
-                dialog->selectFile(path);
-                QTest::mouseClick(
-                    dialog->findChild<QDialogButtonBox*>("buttonBox")->buttons().first(),
-                    Qt::LeftButton);
-            });
+            FileDialogAnswer save(path);
             QTest::mouseClick(card->findChild<QPushButton*>("CostingCsvButton"), Qt::LeftButton);
-            QTRY_VERIFY(save.seen);
+            QTRY_VERIFY(save.seen());
             QTRY_VERIFY(QFileInfo::exists(path));
         }
         QFile file(path);

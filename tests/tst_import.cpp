@@ -429,16 +429,11 @@ private slots:
     void dishExportProposesAPlainName() {
         addDish(f(), "../Блины", 4, "второе");
         f().DishesTbl.first();
-        QString proposed, folder;
-        WhenModal<QFileDialog> save([&](QFileDialog* dialog) {
-            proposed = dialog->selectedFiles().value(0);
-            folder = dialog->directory().absolutePath();
-            dialog->reject();
-        });
+        FileDialogAnswer save;
         menuItem("ExportDishAction");
-        QTRY_VERIFY(save.seen);
-        QCOMPARE(QFileInfo(proposed).fileName(), QString("_Блины.csv"));
-        QCOMPARE(QFileInfo(proposed).absolutePath(), folder);
+        QTRY_VERIFY(save.seen());
+        QCOMPARE(save.proposedName(), QString("_Блины.csv"));
+        QCOMPARE(QFileInfo(save.proposed).absolutePath(), save.folder);
     }
 
     void noDishNoExport() {

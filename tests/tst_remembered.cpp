@@ -5,48 +5,12 @@
 #include "GuiHelpers.h"
 #include "sqlite/SqliteEngine.h"
 
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
 using namespace gui;
-
-namespace {
-
-// Answers the first file dialog that comes up, after noting the folder it opened in:
-// with `path` when one is given, else with Cancel.
-class FileAnswerer : public QObject {
-public:
-    explicit FileAnswerer(const QString& path = {}) : path_(path) {
-        timer_.setInterval(5);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || seen)
-                return;
-            seen = true;
-            folder = dialog->directory().absolutePath();
-            if (path_.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(path_);
-            auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox");
-            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
-        });
-        timer_.start();
-    }
-    bool seen = false;
-    QString folder;
-
-private:
-    QString path_;
-    QTimer timer_;
-};
-
-} // namespace
 
 class TestRemembered : public QObject {
     Q_OBJECT
@@ -139,24 +103,24 @@ private slots:
         QDir(documents.path()).mkpath("Выгрузка");
         const QString folder = documents.filePath("Выгрузка");
         {
-            FileAnswerer answer(folder + "/Продукты.csv");
+            FileDialogAnswer answer(folder + "/Продукты.csv");
             w->get<QAction>("ExportProductsAction")->trigger();
-            QTRY_VERIFY(answer.seen);
+            QTRY_VERIFY(answer.seen());
             QCOMPARE(answer.folder, documents.path());
         }
         QTRY_VERIFY(QFile::exists(folder + "/Продукты.csv"));
         restart();
         {
-            FileAnswerer answer;
+            FileDialogAnswer answer;
             w->get<QAction>("ExportProductsAction")->trigger();
-            QTRY_VERIFY(answer.seen);
+            QTRY_VERIFY(answer.seen());
             QCOMPARE(answer.folder, folder);
         }
         {
             // Another kind keeps its own folder.
-            FileAnswerer answer;
+            FileDialogAnswer answer;
             w->get<QAction>("ImportProductsAction")->trigger();
-            QTRY_VERIFY(answer.seen);
+            QTRY_VERIFY(answer.seen());
             QCOMPARE(answer.folder, documents.path());
         }
     }
@@ -169,9 +133,9 @@ private slots:
         QVERIFY(place);
         QCOMPARE(place->text(), line);
         f().statusBar()->showMessage("Импорт из прайса.csv: добавлено 1, изменено 0");
-        FileAnswerer cancel;
+        FileDialogAnswer cancel;
         menuItem("ImportProductsAction");
-        QTRY_VERIFY(cancel.seen);
+        QTRY_VERIFY(cancel.seen());
         QTRY_COMPARE(f().statusBar()->currentMessage(), QString());
         QCOMPARE(place->text(), line);
     }

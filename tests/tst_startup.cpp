@@ -1,6 +1,7 @@
 // Start-up with the tables present, missing or out of reach; closing the window.
 // Damaged and foreign table files: tst_damaged.
 #include "GuiHelpers.h"
+#include "TestUtil.h"
 #include "dbctrls/DBNavigator.h"
 #include "dishmenu/DishMenuWindow.h"
 #include "menutable/MenuTable.h"
@@ -18,11 +19,6 @@
 using namespace gui;
 
 namespace {
-
-QByteArray readAll(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString& file, const QByteArray& bytes) {
     QFile f(file);

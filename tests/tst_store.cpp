@@ -1,6 +1,7 @@
 // The table layer: states, current row, events and errors.
 #include "StoreFixture.h"
 #include "sqlite/SqliteEngine.h"
+#include "text/Identifier.h"
 
 class TestStore : public StoreFixture {
     Q_OBJECT
@@ -391,6 +392,45 @@ private slots:
         t->close();
         t->open();
         QCOMPARE(rows(*t), QStringList({"A"}));
+    }
+
+    // The names the engines' statements take: plain words, at most as long
+    // as the engine allows (64 characters in table files, 63 on a server).
+    void plainIdentifiers_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("word") << "Name" << 64 << true;
+        QTest::newRow("underscore first") << "_x1" << 64 << true;
+        QTest::newRow("digit first") << "1x" << 64 << false;
+        QTest::newRow("empty") << "" << 64 << false;
+        QTest::newRow("blank inside") << "a b" << 64 << false;
+        QTest::newRow("quote inside") << "a\"b" << 64 << false;
+        QTest::newRow("cyrillic") << "Имя" << 64 << false;
+        QTest::newRow("64 in files") << QString(64, 'a') << 64 << true;
+        QTest::newRow("65 in files") << QString(65, 'a') << 64 << false;
+        QTest::newRow("63 on a server") << QString(63, 'a') << 63 << true;
+        QTest::newRow("64 on a server") << QString(64, 'a') << 63 << false;
+    }
+    void plainIdentifiers() {
+        QFETCH(QString, name);
+        QFETCH(int, limit);
+        QFETCH(bool, plain);
+        QCOMPARE(isPlainIdentifier(name, limit), plain);
+    }
+
+    void quotedIdentifiers_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("word") << "Name"
+                              << "\"Name\"";
+        QTest::newRow("quote doubled") << "a\"b"
+                                       << "\"a\"\"b\"";
+    }
+    void quotedIdentifiers() {
+        QFETCH(QString, name);
+        QFETCH(QString, quoted);
+        QCOMPARE(quotedIdentifier(name), quoted);
     }
 };
 

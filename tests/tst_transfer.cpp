@@ -5,6 +5,9 @@
 #include "sqlite/SqliteEngine.h"
 #include "transfer/TableCopy.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 using namespace copysamples;
 
 Q_DECLARE_METATYPE(copysamples::Kitchen)
@@ -179,6 +182,40 @@ private slots:
     void countLines() {
         const std::vector<transfer::TableCount> counts{{"продукты", 3, 3}, {"блюда", 0, 0}};
         QCOMPARE(transfer::countLines(counts), QStringList({"продукты: 3", "блюда: 0"}));
+    }
+
+    // The folder of a copy into files is made with the folders above it; a
+    // file standing where one of them should be refuses it, naming it.
+    void makesTheFolder_data() {
+        QTest::addColumn<QString>("file");   // a plain file made first, or none
+        QTest::addColumn<QString>("folder"); // the folder asked for
+        QTest::addColumn<bool>("made");
+        QTest::newRow("new, nested") << ""
+                                     << "a/b/c" << true;
+        QTest::newRow("there already") << ""
+                                       << "." << true;
+        QTest::newRow("a file in its place") << "a"
+                                             << "a" << false;
+        QTest::newRow("a file above it") << "a"
+                                         << "a/b" << false;
+    }
+    void makesTheFolder() {
+        QFETCH(QString, file);
+        QFETCH(QString, folder);
+        QFETCH(bool, made);
+        QTemporaryDir root;
+        if (!file.isEmpty()) {
+            QFile f(root.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString dir = root.filePath(folder);
+        const QString error = errorOf([&] { transfer::makeFolder(dir); });
+        QCOMPARE(QFileInfo(dir).isDir(), made);
+        QCOMPARE(
+            error,
+            made
+                ? QString()
+                : QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(dir)));
     }
 };
 

@@ -39,11 +39,6 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-QString readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 } // namespace
 
 class TestViews : public SessionFixture {
@@ -233,7 +228,7 @@ private slots:
             }
             if (way == "pdf")
                 return f().saveEstimatePdf(path) ? exported::pdfText(path) : QString();
-            return f().saveEstimateCsv(path) ? readFile(path) : QString();
+            return f().saveEstimateCsv(path) ? QString::fromUtf8(readAll(path)) : QString();
         };
         QGuiApplication::clipboard()->setText("прежнее");
         const QString before = way == "copy"        ? QString("прежнее")
@@ -323,9 +318,9 @@ private slots:
         QCOMPARE(f().DishesTbl.state(), Table::State::Browse);
         QCOMPARE(f().DishesTbl.storedValue(f().DishesTbl.fieldIndex("Portions")).asInt(), 2);
         if (window == "menu")
-            QVERIFY2(readFile(path).contains(
-                         QRegularExpression("Картофельное пюре\"?[;,]\"?10\"?[;,]\"?5")),
-                     qPrintable(readFile(path)));
+            QVERIFY2(QString::fromUtf8(readAll(path))
+                         .contains(QRegularExpression("Картофельное пюре\"?[;,]\"?10\"?[;,]\"?5")),
+                     qPrintable(QString::fromUtf8(readAll(path))));
     }
 };
 

@@ -125,10 +125,7 @@ bool TMainForm::copyTablesToFolder(const QString& dir) {
     std::vector<transfer::TableCount> counts;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool done = guarded([&] {
-        if (!QDir().mkpath(dir))
-            throw DatabaseError(
-                DatabaseError::Kind::ReadOnly,
-                QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(dir)));
+        transfer::makeFolder(dir);
         counts = transfer::copyTables(transfer::Place{&tables_->engine(), tablesDir()},
                                       transfer::Place{&fileEngine(), dir});
     });

@@ -48,10 +48,7 @@ int copyToServer(const QString& tablesDir, const QString& conninfo) {
 int copyFromServer(const QString& conninfo, const QString& dir) {
     try {
         const std::unique_ptr<TableEngine> server = connectServer(conninfo);
-        if (!QDir().mkpath(dir))
-            throw DatabaseError(
-                DatabaseError::Kind::ReadOnly,
-                QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(dir)));
+        transfer::makeFolder(dir);
         const QString tablesDir = QDir(dir).absolutePath();
         const auto counts = transfer::copyTables(transfer::Place{server.get(), tablesDir},
                                                  transfer::Place{&fileEngine(), tablesDir});

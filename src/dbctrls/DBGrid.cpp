@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTabWidget>
 #include <utility>
 
 GridHeader::GridHeader(Qt::Orientation orientation, QWidget* parent)
@@ -209,27 +208,6 @@ bool DBGrid::holdsRefusedText() const {
            (editor_->refuses() || (editor_ == refusedEditor_ && editor_->text() == refusedText_));
 }
 
-void DBGrid::focusInEvent(QFocusEvent* event) {
-    QTableView::focusInEvent(event);
-    if (isEditing() && editor_ && editor_->isVisible() && holdsRefusedText())
-        editor_->setFocus(Qt::OtherFocusReason);
-}
-
-void DBGrid::returnToCell() {
-    bringToFront();
-    if (editor_)
-        editor_->setFocus(Qt::OtherFocusReason);
-    showNote();
-}
-
-void DBGrid::bringToFront() {
-    for (QWidget* page = this; page && page->parentWidget(); page = page->parentWidget()) {
-        auto* pages = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
-        if (pages && pages->indexOf(page) >= 0)
-            pages->setCurrentWidget(page);
-    }
-}
-
 void DBGrid::closeOpenEditor() {
     if (editor_) {
         QWidget* e = editor_;
@@ -335,20 +313,10 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     changingCurrent_ = false;
     if (std::exchange(stayOnRow_, false) && previous.isValid()) {
         // The cell left behind refused its text: back to it, nothing moved.
-        syncing_ = true;
-        selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
-        syncing_ = false;
+        setCurrentQuietly(previous);
         if (editor_)
             editor_->setFocus(Qt::OtherFocusReason);
-        // A click selects its cell after this; the selection comes back after it.
-        const QPersistentModelIndex back(previous);
-        QMetaObject::invokeMethod(
-            this,
-            [this, back] {
-                if (back.isValid() && currentIndex() == back)
-                    selectionModel()->select(back, QItemSelectionModel::ClearAndSelect);
-            },
-            Qt::QueuedConnection);
+        selectAfterClick(previous);
         return;
     }
     scheduleScroll();
@@ -361,17 +329,29 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         if (current.row() == std::max(0, t->currentRow()))
             return;
         // The table refused the move (a row elsewhere could not be stored):
-        // a click selects its cell after this; the selection comes back to
-        // the row that is current.
-        const QPersistentModelIndex back(currentIndex());
-        QMetaObject::invokeMethod(
-            this,
-            [this, back] {
-                if (back.isValid() && currentIndex() == back)
-                    selectionModel()->select(back, QItemSelectionModel::ClearAndSelect);
-            },
-            Qt::QueuedConnection);
+        // the selection comes back to the row that is current.
+        selectAfterClick(currentIndex());
     }
+}
+
+// A click selects its cell after the view moved; the selection comes back to
+// `index` after it, while that is still current.
+void DBGrid::selectAfterClick(const QModelIndex& index) {
+    const QPersistentModelIndex back(index);
+    QMetaObject::invokeMethod(
+        this,
+        [this, back] {
+            if (back.isValid() && currentIndex() == back)
+                selectionModel()->select(back, QItemSelectionModel::ClearAndSelect);
+        },
+        Qt::QueuedConnection);
+}
+
+// The grid's current cell set without moving the table (the grid follows it).
+void DBGrid::setCurrentQuietly(const QModelIndex& index) {
+    syncing_ = true;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    syncing_ = false;
 }
 
 void DBGrid::commitData(QWidget* editor) {
@@ -430,49 +410,4 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) 
             return false;
     }
     return QTableView::edit(index, trigger, event);
-}
-
-void DBGrid::onFocusField(int field) {
-    const int col = model_ ? model_->columnOfField(field) : -1;
-    if (col < 0)
-        return;
-    syncing_ = true;
-    const int row = std::clamp(table()->currentRow(), 0, std::max(0, model_->rowCount() - 1));
-    selectionModel()->setCurrentIndex(model_->index(row, col), QItemSelectionModel::ClearAndSelect);
-    syncing_ = false;
-    setFocus(Qt::OtherFocusReason);
-}
-
-// The focus on the current row, in the cell where typing starts: the current
-// column when it takes typing, else the first column that does.
-void DBGrid::takeFocusOnCurrentRow() {
-    if (!model_ || model_->rowCount() == 0)
-        return;
-    const int row = std::clamp(table()->currentRow(), 0, model_->rowCount() - 1);
-    int col = std::max(0, currentIndex().column());
-    if (!(model_->flags(model_->index(row, col)) & Qt::ItemIsEditable)) {
-        for (int c = 0; c < model_->columnCount(); ++c) {
-            if (model_->flags(model_->index(row, c)) & Qt::ItemIsEditable) {
-                col = c;
-                break;
-            }
-        }
-    }
-    syncing_ = true;
-    selectionModel()->setCurrentIndex(model_->index(row, col), QItemSelectionModel::ClearAndSelect);
-    syncing_ = false;
-    setFocus(Qt::OtherFocusReason);
-}
-
-bool DBGrid::isMine(QWidget* w) const {
-    return w && (w == this || isAncestorOf(w));
-}
-
-// Leaving the grid drops a new row in which nothing was set or typed.
-void DBGrid::onFocusChanged(QWidget* old, QWidget* now) {
-    Table* t = table();
-    if (!t || !isMine(old) || !now || isMine(now) || now->window() != window())
-        return;
-    if (t->state() == Table::State::Insert && !t->modified() && !hasTypedText())
-        guarded([t] { t->cancel(); });
 }

@@ -89,6 +89,10 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     bool isMine(QWidget* w) const;
     bool refuseReadOnly(const QModelIndex& index);
+    // The current cell set without moving the table; the selection brought
+    // back to a cell after a click selected another.
+    void setCurrentQuietly(const QModelIndex& index);
+    void selectAfterClick(const QModelIndex& index);
     // The open cell's text holds a character its field cannot hold, or is
     // longer than the field: a note beside the cell says so while it does
     // (a beep when it first says something new). It goes once the text is

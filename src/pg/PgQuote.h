@@ -1,15 +1,20 @@
 #pragma once
 
+#include "text/Identifier.h"
+
 #include <QString>
 
 // Names in the server's SQL: the program's tables and fields are plain words
 // (checked before use) and quoted all the same, as PostgreSQL reads a quoted
-// identifier (double quotes, a double quote inside doubled).
+// identifier (Identifier.h).
 namespace pg {
 
-// A letter or '_' first, then letters, digits and '_'; at most 63 characters
-// (the server's limit on a name).
-bool isPlainName(const QString& name);
-QString quotedName(const QString& name);
+// At most 63 characters: the server's limit on a name.
+inline bool isPlainName(const QString& name) {
+    return isPlainIdentifier(name, 63);
+}
+inline QString quotedName(const QString& name) {
+    return quotedIdentifier(name);
+}
 
 } // namespace pg

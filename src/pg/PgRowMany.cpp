@@ -5,6 +5,7 @@
 #include "pg/PgQuote.h"
 #include "pg/PgSchema.h"
 #include "pg/PgSession.h"
+#include "store/DerivedKeys.h"
 #include "text/CaseFold.h"
 #include "text/SortKey.h"
 
@@ -111,18 +112,7 @@ int PgRowStore::updateWhere(int field, const QString& value, int setField, const
 // `params` holds) picks: one statement, in the caller's transaction or its own.
 int PgRowStore::setWhere(const QString& where, pg::Params params, int setField,
                          const Value& newValue) {
-    QStringList sets;
-    const auto set = [&](const QString& column, const Value& v) {
-        params.add(v);
-        sets << QStringLiteral("%1 = $%2").arg(q(column)).arg(params.count());
-    };
-    const size_t f = size_t(setField);
-    set(schema_.fields.at(f).name, newValue);
-    if (!schema_.foldedKeys.at(f).isEmpty())
-        set(schema_.foldedKeys[f],
-            newValue.isNull() ? Value() : Value(caseFold(newValue.asString())));
-    if (!schema_.sortKeys.at(f).isEmpty())
-        set(schema_.sortKeys[f], newValue.isNull() ? Value() : Value(sortKey(newValue.asString())));
+    const QStringList sets = setsOf(size_t(setField), newValue, params);
     cache_.clear();
     return PgSession::changed(session_->change(
         QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedTable_, sets.join(u", "), where),
@@ -215,16 +205,19 @@ std::unique_ptr<StoreTransaction> PgRowStore::transaction() {
     return std::make_unique<PgTransaction>(*session_);
 }
 
-void PgRowStore::addRollbackListener(const void* owner, Listener listener) {
-    session_->addRollbackListener(owner, std::move(listener));
+// "F = $n" for the field's new value and for each of its keys, the values
+// added to `params`.
+QStringList PgRowStore::setsOf(size_t field, const Value& value, pg::Params& params) const {
+    QStringList sets;
+    for (const auto& [column, v] : derivedkeys::columnsOf(schema_, field, value)) {
+        params.add(v);
+        sets << QStringLiteral("%1 = $%2").arg(q(column)).arg(params.count());
+    }
+    return sets;
 }
 
-void PgRowStore::removeRollbackListener(const void* owner) {
-    session_->removeRollbackListener(owner);
-}
-
-void PgRowStore::rolledBack(const void* except) {
-    session_->rolledBack(except);
+RollbackListeners& PgRowStore::rollbackListeners() {
+    return session_->rollbackListeners();
 }
 
 // The rows other tools wrote carry keys the server made with its lower()

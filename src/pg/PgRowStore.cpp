@@ -3,6 +3,7 @@
 #include "pg/PgQuote.h"
 #include "pg/PgSchema.h"
 #include "pg/PgSession.h"
+#include "store/DerivedKeys.h"
 #include "text/CaseFold.h"
 #include "text/SortKey.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr qsizetype cacheLimit = 4096;
 // The rows read with an asked one: those around it in the view's order,
 // most of them after it (a grid paints downwards, and scrolls both ways).
 constexpr qsizetype readAhead = 64;
@@ -25,24 +25,10 @@ const QString& idColumn() {
     return id;
 }
 
-Value derived(const Value& v, QString (*make)(const QString&)) {
-    return v.isNull() ? Value() : Value(make(v.asString()));
-}
-
 } // namespace
 
 PgRowStore::PgRowStore(std::shared_ptr<PgSession> session, const QString& table, TableSchema schema)
-    : RowStore(std::move(schema)), session_(std::move(session)), table_(table),
-      quotedTable_(q(table)) {
-    QStringList order;
-    for (const QString& column : schema_.orderFields())
-        order << q(column);
-    order << idColumn();
-    orderBy_ = order.join(u", ");
-    QStringList columns;
-    for (const FieldDef& f : schema_.fields)
-        columns << q(f.name);
-    columnList_ = columns.join(u", ");
+    : EngineRowStore(std::move(schema), table, q(table), idColumn()), session_(std::move(session)) {
     session_->add(this);
 }
 
@@ -218,13 +204,9 @@ RowId PgRowStore::insert(const Row& row) {
         params.add(v);
         values << QStringLiteral("$%1").arg(params.count());
     };
-    for (size_t i = 0; i < schema_.fields.size(); ++i) {
-        add(schema_.fields[i].name, row[i]);
-        if (!schema_.foldedKeys[i].isEmpty())
-            add(schema_.foldedKeys[i], derived(row[i], caseFold));
-        if (!schema_.sortKeys[i].isEmpty())
-            add(schema_.sortKeys[i], derived(row[i], sortKey));
-    }
+    for (size_t i = 0; i < schema_.fields.size(); ++i)
+        for (const auto& [column, v] : derivedkeys::columnsOf(schema_, i, row[i]))
+            add(column, v);
     // One statement, its own transaction when alone. The id comes back as a
     // 32-bit number: past that, the insert fails whole (Full).
     const pg::Result r =
@@ -250,14 +232,6 @@ QString PgRowStore::guard(int firstParam) const {
     return parts.join(QStringLiteral(" AND "));
 }
 
-void PgRowStore::conflict(RowId id) {
-    cache_.remove(id);
-    throw DatabaseError(DatabaseError::Kind::Conflict,
-                        QStringLiteral("Строку изменили или удалили после того, как она была "
-                                       "прочитана; изменение не сохранено, строка прочитана "
-                                       "заново"));
-}
-
 // Only the columns that changed are written (with their keys); the guard
 // still holds the whole row to what was read.
 void PgRowStore::update(RowId id, const Row& read, const Row& row) {
@@ -266,19 +240,9 @@ void PgRowStore::update(RowId id, const Row& read, const Row& row) {
     for (const Value& v : read)
         params.add(v);
     QStringList sets;
-    const auto set = [&](const QString& column, const Value& v) {
-        params.add(v);
-        sets << QStringLiteral("%1 = $%2").arg(q(column)).arg(params.count());
-    };
-    for (size_t i = 0; i < schema_.fields.size(); ++i) {
-        if (row[i] == read[i])
-            continue;
-        set(schema_.fields[i].name, row[i]);
-        if (!schema_.foldedKeys[i].isEmpty())
-            set(schema_.foldedKeys[i], derived(row[i], caseFold));
-        if (!schema_.sortKeys[i].isEmpty())
-            set(schema_.sortKeys[i], derived(row[i], sortKey));
-    }
+    for (size_t i = 0; i < schema_.fields.size(); ++i)
+        if (!(row[i] == read[i]))
+            sets << setsOf(i, row[i], params);
     if (sets.isEmpty()) { // nothing new: the row is still checked against what was read
         const QString stale = q(QString::fromLatin1(pgschema::staleColumn));
         sets << stale + QStringLiteral(" = ") + stale;

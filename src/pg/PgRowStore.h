@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pg/PgConnection.h"
-#include "store/RowStore.h"
+#include "store/EngineRowStore.h"
 
 #include <QHash>
 #include <memory>
@@ -14,20 +14,17 @@ class PgSession;
 // that engine shares, so that one transaction spans them. Each change is one
 // statement, its own committed transaction (or a savepoint of the one
 // running); update and delete apply only while the row holds what was read.
-class PgRowStore final : public RowStore {
+class PgRowStore final : public EngineRowStore {
 public:
     PgRowStore(std::shared_ptr<PgSession> session, const QString& table, TableSchema schema);
     ~PgRowStore() override;
 
-    const QString& tableName() const { return table_; }
     // Derives the exact keys of the rows another tool wrote (marked stale);
     // quietly leaves them when the role may not change them, or the server is away.
     void deriveStaleKeys();
 
     std::vector<RowId> load(const std::optional<RowFilter>& filter) override;
     Row read(RowId id) override;
-    void forget() override { cache_.clear(); }
-    void forget(RowId id) override { cache_.remove(id); }
     std::optional<RowId> find(int field, const Value& value, bool caseInsensitive,
                               const std::optional<RowFilter>& filter) override;
     std::optional<RowId> findPrefix(int field, const QString& prefix,
@@ -47,9 +44,9 @@ public:
     int updateExactly(int field, const Value& value, int setField, const Value& newValue) override;
     std::unique_ptr<StoreTransaction> transaction() override;
     std::unique_ptr<ReadScope> readScope() override { return nullptr; }
-    void addRollbackListener(const void* owner, Listener listener) override;
-    void removeRollbackListener(const void* owner) override;
-    void rolledBack(const void* except) override;
+
+protected:
+    RollbackListeners& rollbackListeners() override;
 
 private:
     // One condition on the rows: a field equal to a value letter case
@@ -72,19 +69,14 @@ private:
     Value column(const PGresult* result, int row, int col, int field) const;
     Row rowFrom(const PGresult* result, int row, int firstColumn) const;
     QString guard(int firstParam) const;
-    [[noreturn]] void conflict(RowId id);
     // Sets one field (and its keys) in the rows of `ids`, in one transaction.
     int setWhere(const QString& where, pg::Params params, int setField, const Value& newValue);
+    QStringList setsOf(size_t field, const Value& value, pg::Params& params) const;
     std::vector<RowId> idsOf(int field, const QString& value);
     QString foldedWhere(int field, const QString& value, pg::Params& params) const;
     void fetch(RowId id);
 
     std::shared_ptr<PgSession> session_;
-    QString table_;
-    QString quotedTable_;
-    QString orderBy_;
-    QString columnList_;
-    QHash<RowId, Row> cache_;
     // The ids of the last load, in order, and each one's place (made when first asked).
     std::vector<RowId> order_;
     QHash<RowId, qsizetype> position_;

@@ -4,6 +4,7 @@
 #include "pg/PgQuote.h"
 #include "pg/PgSession.h"
 #include "store/DerivedKeys.h"
+#include "store/SchemaWalk.h"
 
 namespace pgschema {
 
@@ -17,8 +18,8 @@ QString q(const QString& name) {
     return pg::quotedName(name);
 }
 
-[[noreturn]] void foreign(const QString& table, const QString& why) {
-    throw DatabaseError(
+DatabaseError foreignTable(const QString& table, const QString& why) {
+    return DatabaseError(
         Kind::Damaged,
         QStringLiteral("Таблица «%1» на сервере — не таблица этой программы (%2)").arg(table, why));
 }
@@ -197,32 +198,23 @@ TableSchema read(PgSession& session, const QString& table) {
             "WHERE a.attrelid = to_regclass(format('%I', $1::text)) AND a.attnum > 0 AND NOT "
             "a.attisdropped ORDER BY a.attnum"),
         pg::Params().add(table));
-    TableSchema result;
-    std::vector<std::pair<int, QString>> keys;
-    QStringList derived;
+    SchemaWalk walk(63, [&table](const QString& why) { return foreignTable(table, why); });
     bool hasId = false;
     for (int row = 0; row < PQntuples(r.get()); ++row) {
         FieldDef def;
         def.name = pg::text(r.get(), row, 0);
         const QString type = pg::text(r.get(), row, 3);
-        if (!pg::isPlainName(def.name))
-            foreign(table, QStringLiteral("столбец '%1'").arg(def.name));
+        walk.checkName(def.name);
         if (def.name == QLatin1String(idColumn)) {
             hasId = true;
             continue;
         }
-        if (def.name == QLatin1String(staleColumn))
+        if (def.name == QLatin1String(staleColumn) || walk.derivedKey(def.name, type == u"text"))
             continue;
-        if (type == u"text" && (def.name.endsWith(u"_key") || def.name.endsWith(u"_sort"))) {
-            derived << def.name;
-            continue;
-        }
         def.required = pg::text(r.get(), row, 2) == u"t";
         if (type == u"varchar") {
             def.type = FieldType::String;
             def.size = pg::text(r.get(), row, 4).toInt() - 4; // the typmod counts a header
-            if (def.size < 1 || def.size > 255)
-                foreign(table, QStringLiteral("столбец '%1'").arg(def.name));
         } else if (type == u"int4") {
             def.type = FieldType::Integer;
         } else if (type == u"recipes_currency") {
@@ -230,34 +222,19 @@ TableSchema read(PgSession& session, const QString& table) {
         } else if (type == u"float8") {
             def.type = FieldType::Float;
         } else {
-            foreign(
-                table,
-                QStringLiteral("столбец '%1' типа '%2'").arg(def.name, pg::text(r.get(), row, 1)));
+            walk.foreignType(def.name, pg::text(r.get(), row, 1));
         }
-        if (!PQgetisnull(r.get(), row, 5))
-            keys.emplace_back(pg::text(r.get(), row, 5).toInt(), def.name);
-        result.fields.push_back(def);
+        walk.field(def, PQgetisnull(r.get(), row, 5)
+                            ? std::nullopt
+                            : std::optional(pg::text(r.get(), row, 5).toInt()));
     }
-    if (result.fields.empty())
+    if (walk.noFields())
         throw DatabaseError(Kind::Damaged,
                             QStringLiteral("На сервере нет таблицы «%1»").arg(table));
     if (!hasId)
-        foreign(table, QStringLiteral("нет столбца '%1'").arg(QLatin1String(idColumn)));
-    result.foldedKeys.resize(result.fields.size());
-    result.sortKeys.resize(result.fields.size());
-    for (const QString& column : derived) {
-        const bool sort = column.endsWith(u"_sort");
-        for (size_t i = 0; i < result.fields.size(); ++i) {
-            const FieldDef& f = result.fields[i];
-            if (f.type == FieldType::String &&
-                (sort ? derivedkeys::sortColumn(f.name) : derivedkeys::keyColumn(f.name)) == column)
-                (sort ? result.sortKeys : result.foldedKeys)[i] = column;
-        }
-    }
-    std::sort(keys.begin(), keys.end());
-    for (const auto& k : keys)
-        result.keyFields << k.second;
-    return result;
+        throw foreignTable(table, QStringLiteral("нет столбца '%1'").arg(QLatin1String(idColumn)));
+    // A column of another tool's that looks like a key is left alone.
+    return walk.finish(SchemaWalk::Unmatched::Ignored);
 }
 
 } // namespace pgschema

@@ -229,21 +229,6 @@ void PgSession::remove(PgRowStore* store) {
     std::erase(stores_, store);
 }
 
-void PgSession::addRollbackListener(const void* owner, Listener listener) {
-    listeners_.emplace_back(owner, std::move(listener));
-}
-
-void PgSession::removeRollbackListener(const void* owner) {
-    std::erase_if(listeners_, [owner](const auto& l) { return l.first == owner; });
-}
-
-void PgSession::rolledBack(const void* except) {
-    const auto copy = listeners_;
-    for (const auto& [owner, listener] : copy)
-        if (owner != except)
-            listener();
-}
-
 // The socket has something: notices, or the end of the connection.
 void PgSession::hear() {
     if (!PQconsumeInput(conn_->handle()) || conn_->broken()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pg/PgConnection.h"
+#include "store/RollbackListeners.h"
 
 #include <QObject>
 #include <QSet>
@@ -58,10 +59,9 @@ public:
         unopened_ = std::move(listener);
     }
 
-    using Listener = std::function<void()>;
-    void addRollbackListener(const void* owner, Listener listener);
-    void removeRollbackListener(const void* owner);
-    void rolledBack(const void* except);
+    // The tables of this session told when a transaction that spanned
+    // several of them was rolled back.
+    RollbackListeners& rollbackListeners() { return rollbacks_; }
 
     // The channel the tables' triggers notify, with the table's name.
     static constexpr const char* channel = "recipes_changes";
@@ -98,7 +98,7 @@ private:
     bool everything_ = false;
     QSet<QString> pending_;
     std::vector<PgRowStore*> stores_;
-    std::vector<std::pair<const void*, Listener>> listeners_;
+    RollbackListeners rollbacks_;
     std::function<void(const QString&)> unopened_;
 };
 

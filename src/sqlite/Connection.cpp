@@ -24,25 +24,6 @@ void textFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 } // namespace
 
-bool isPlainIdentifier(const QString& name) {
-    if (name.isEmpty() || name.size() > 64)
-        return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name[i];
-        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
-        const bool digit = c >= u'0' && c <= u'9';
-        if (!letter && !(digit && i > 0))
-            return false;
-    }
-    return true;
-}
-
-QString quoted(const QString& identifier) {
-    QString q = identifier;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
-
 DatabaseError describe(sqlite3* db, int rc) {
     using Kind = DatabaseError::Kind;
     const int primary = rc & 0xff;
@@ -126,21 +107,6 @@ void Connection::detach(const QString& schemaName) {
     Statement st(*this, QStringLiteral("DETACH DATABASE ?1"));
     st.bind(1, schemaName);
     st.run();
-}
-
-void Connection::addRollbackListener(const void* owner, Listener listener) {
-    listeners_.emplace_back(owner, std::move(listener));
-}
-
-void Connection::removeRollbackListener(const void* owner) {
-    std::erase_if(listeners_, [owner](const auto& l) { return l.first == owner; });
-}
-
-void Connection::rolledBack(const void* except) {
-    const auto copy = listeners_;
-    for (const auto& [owner, listener] : copy)
-        if (owner != except)
-            listener();
 }
 
 Statement::Statement(const Connection& conn, const QString& sqlText) : conn_(conn) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "errors/DatabaseError.h"
+#include "store/RollbackListeners.h"
 #include "store/Value.h"
 #include "text/CaseFold.h"
+#include "text/Identifier.h"
 
 #include <QString>
 #include <functional>
@@ -43,16 +45,13 @@ public:
     void attach(const QString& fileName, const QString& schemaName);
     void detach(const QString& schemaName);
 
-    // Told when a transaction that spanned several tables was rolled back, so
-    // that every table which changed rows inside it reads them anew.
-    using Listener = std::function<void()>;
-    void addRollbackListener(const void* owner, Listener listener);
-    void removeRollbackListener(const void* owner);
-    void rolledBack(const void* except);
+    // The tables on this connection told when a transaction that spanned
+    // several of them was rolled back.
+    RollbackListeners& rollbackListeners() { return rollbacks_; }
 
 private:
     std::unique_ptr<sqlite3, DbCloser> db_;
-    std::vector<std::pair<const void*, Listener>> listeners_;
+    RollbackListeners rollbacks_;
 };
 
 // A prepared statement; reset and rebound for each use.
@@ -120,8 +119,13 @@ inline QString fold(const QString& text) {
     return caseFold(text);
 }
 
-// Double-quoted SQL identifier; names are checked to be plain words before use.
-QString quoted(const QString& identifier);
-bool isPlainIdentifier(const QString& name);
+// Double-quoted SQL identifier; names are checked to be plain words before
+// use, of at most 64 characters here (Identifier.h).
+inline QString quoted(const QString& identifier) {
+    return quotedIdentifier(identifier);
+}
+inline bool isPlainIdentifier(const QString& name) {
+    return ::isPlainIdentifier(name, 64);
+}
 
 } // namespace sql

@@ -79,15 +79,3 @@ std::unique_ptr<ReadScope> SqliteRowStore::readScope() {
         return nullptr;
     return scope;
 }
-
-void SqliteRowStore::addRollbackListener(const void* owner, Listener listener) {
-    conn_->addRollbackListener(owner, std::move(listener));
-}
-
-void SqliteRowStore::removeRollbackListener(const void* owner) {
-    conn_->removeRollbackListener(owner);
-}
-
-void SqliteRowStore::rolledBack(const void* except) {
-    conn_->rolledBack(except);
-}

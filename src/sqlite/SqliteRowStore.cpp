@@ -1,30 +1,18 @@
 #include "sqlite/SqliteRowStore.h"
 
 #include "errors/DatabaseError.h"
+#include "store/DerivedKeys.h"
 #include "text/SortKey.h"
 
 #include <algorithm>
 #include <limits>
 #include <sqlite3.h>
 
-namespace {
-constexpr qsizetype cacheLimit = 4096;
-} // namespace
-
 SqliteRowStore::SqliteRowStore(std::shared_ptr<sql::Connection> conn, const QString& schemaName,
                                const QString& table, TableSchema schema)
-    : RowStore(std::move(schema)), conn_(std::move(conn)), schemaName_(schemaName), table_(table),
-      quotedTable_(sql::quoted(schemaName) + u'.' + sql::quoted(table)) {
-    QStringList order;
-    for (const QString& column : schema_.orderFields())
-        order << sql::quoted(column);
-    order << QStringLiteral("rowid");
-    orderBy_ = order.join(u", ");
-    QStringList columns;
-    for (const FieldDef& f : schema_.fields)
-        columns << sql::quoted(f.name);
-    columnList_ = columns.join(u", ");
-}
+    : EngineRowStore(std::move(schema), table, sql::quoted(schemaName) + u'.' + sql::quoted(table),
+                     QStringLiteral("rowid")),
+      conn_(std::move(conn)), schemaName_(schemaName) {}
 
 sql::Statement& SqliteRowStore::cached(std::optional<sql::Statement>& slot, const QString& text) {
     if (!slot)
@@ -48,14 +36,6 @@ QString SqliteRowStore::folded(int field) const {
     if (!key.isEmpty())
         return sql::quoted(key);
     return QStringLiteral("casefold(%1)").arg(sql::quoted(schema_.fields.at(size_t(field)).name));
-}
-
-Value SqliteRowStore::foldedValue(const Value& v) {
-    return v.isNull() ? Value() : Value(sql::fold(v.asString()));
-}
-
-Value SqliteRowStore::sortValue(const Value& v) {
-    return v.isNull() ? Value() : Value(sortKey(v.asString()));
 }
 
 QString SqliteRowStore::whereFilter(const std::optional<RowFilter>& filter, int param) const {
@@ -234,9 +214,9 @@ RowId SqliteRowStore::insert(const Row& row) {
     for (size_t i = 0; i < row.size(); ++i) {
         st.bind(int(i) + 1, row[i]);
         if (!schema_.foldedKeys[i].isEmpty())
-            st.bind(n + int(i) + 1, foldedValue(row[i]));
+            st.bind(n + int(i) + 1, derivedkeys::foldedValue(row[i]));
         if (!schema_.sortKeys[i].isEmpty())
-            st.bind(2 * n + int(i) + 1, sortValue(row[i]));
+            st.bind(2 * n + int(i) + 1, derivedkeys::sortValue(row[i]));
     }
     st.run();
     st.reset();
@@ -284,14 +264,6 @@ void SqliteRowStore::bindGuard(sql::Statement& st, int firstParam, const Row& re
         st.bind(firstParam + int(i), read[i]);
 }
 
-void SqliteRowStore::conflict(RowId id) {
-    cache_.remove(id);
-    throw DatabaseError(DatabaseError::Kind::Conflict,
-                        QStringLiteral("Строку изменили или удалили после того, как она была "
-                                       "прочитана; изменение не сохранено, строка прочитана "
-                                       "заново"));
-}
-
 // Only the columns that changed are written (with their keys), so that an
 // index over a column left alone is not touched; the guard still holds the
 // whole row to what was read.
@@ -325,9 +297,9 @@ void SqliteRowStore::update(RowId id, const Row& read, const Row& row) {
     for (int i : changed) {
         st.bind(i + 1, row[size_t(i)]);
         if (!schema_.foldedKeys[size_t(i)].isEmpty())
-            st.bind(2 * n + 2 + i, foldedValue(row[size_t(i)]));
+            st.bind(2 * n + 2 + i, derivedkeys::foldedValue(row[size_t(i)]));
         if (!schema_.sortKeys[size_t(i)].isEmpty())
-            st.bind(3 * n + 2 + i, sortValue(row[size_t(i)]));
+            st.bind(3 * n + 2 + i, derivedkeys::sortValue(row[size_t(i)]));
     }
     st.bindInt64(idParam, id);
     bindGuard(st, idParam + 1, read);
@@ -379,9 +351,9 @@ int SqliteRowStore::updateRows(const QString& where, const Value& whereValue, in
     st.bind(1, whereValue);
     st.bind(2, newValue);
     if (!key.isEmpty())
-        st.bind(3, foldedValue(newValue));
+        st.bind(3, derivedkeys::foldedValue(newValue));
     if (!sort.isEmpty())
-        st.bind(4, sortValue(newValue));
+        st.bind(4, derivedkeys::sortValue(newValue));
     cache_.clear();
     return commit(st);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "sqlite/Connection.h"
-#include "store/RowStore.h"
+#include "store/EngineRowStore.h"
 
-#include <QHash>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,7 +10,7 @@
 // The SQLite side of one open table: its rows in one table of a database
 // file, on a connection that other table files may share (attached), so that
 // one transaction changes several files at once.
-class SqliteRowStore final : public RowStore {
+class SqliteRowStore final : public EngineRowStore {
 public:
     // The table `table` in the database `schemaName` ("main", or the name a
     // file is attached under) of a connection that may be shared.
@@ -23,8 +22,6 @@ public:
 
     std::vector<RowId> load(const std::optional<RowFilter>& filter) override;
     Row read(RowId id) override;
-    void forget() override { cache_.clear(); }
-    void forget(RowId id) override { cache_.remove(id); }
     std::optional<RowId> find(int field, const Value& value, bool caseInsensitive,
                               const std::optional<RowFilter>& filter) override;
     std::optional<RowId> findPrefix(int field, const QString& prefix,
@@ -44,17 +41,14 @@ public:
     int updateExactly(int field, const Value& value, int setField, const Value& newValue) override;
     std::unique_ptr<StoreTransaction> transaction() override;
     std::unique_ptr<ReadScope> readScope() override;
-    void addRollbackListener(const void* owner, Listener listener) override;
-    void removeRollbackListener(const void* owner) override;
-    void rolledBack(const void* except) override;
+
+protected:
+    RollbackListeners& rollbackListeners() override { return conn_->rollbackListeners(); }
 
 private:
     Value column(sql::Statement& st, int col, int field) const;
     Row rowFrom(sql::Statement& st, int firstColumn) const;
     QString folded(int field) const;
-    // What the derived columns hold for a value (null for null).
-    static Value foldedValue(const Value& v);
-    static Value sortValue(const Value& v);
     QString whereFilter(const std::optional<RowFilter>& filter, int param) const;
     sql::Statement& cached(std::optional<sql::Statement>& slot, const QString& text);
     // A statement prepared once per text and kept for the life of the table.
@@ -64,15 +58,9 @@ private:
                    const Value& newValue);
     QString guard(int firstParam) const;
     void bindGuard(sql::Statement& st, int firstParam, const Row& read) const;
-    [[noreturn]] void conflict(RowId id);
 
     std::shared_ptr<sql::Connection> conn_;
     QString schemaName_;
-    QString table_;
-    QString quotedTable_;
-    QString orderBy_;
-    QString columnList_;
-    QHash<RowId, Row> cache_;
     std::optional<sql::Statement> readSt_, insertSt_, deleteSt_;
     std::map<QString, std::unique_ptr<sql::Statement>> statements_;
 };

@@ -3,6 +3,7 @@
 #include "errors/DatabaseError.h"
 #include "sqlite/Connection.h"
 #include "sqlite/FoldedKeys.h"
+#include "store/SchemaWalk.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -11,9 +12,9 @@ namespace schema {
 
 namespace {
 
-[[noreturn]] void foreign(const QString& why) {
-    throw DatabaseError(DatabaseError::Kind::Damaged,
-                        QStringLiteral("Файл не содержит таблицу этой программы (%1)").arg(why));
+DatabaseError foreignTable(const QString& why) {
+    return DatabaseError(DatabaseError::Kind::Damaged,
+                         QStringLiteral("Файл не содержит таблицу этой программы (%1)").arg(why));
 }
 
 QString checkedName(const QString& name) {
@@ -80,30 +81,22 @@ void create(sql::Connection& conn, const QString& table, const std::vector<Field
 TableSchema read(sql::Connection& conn, const QString& schemaName, const QString& table) {
     static const QRegularExpression varchar(QStringLiteral("^VARCHAR\\((\\d+)\\)$"),
                                             QRegularExpression::CaseInsensitiveOption);
-    TableSchema result;
+    SchemaWalk walk(64, foreignTable);
     sql::Statement info(conn, QStringLiteral("SELECT name, type, \"notnull\", pk FROM "
                                              "pragma_table_info(?1, ?2) ORDER BY cid"));
     info.bind(1, table);
     info.bind(2, schemaName);
-    std::vector<std::pair<int, QString>> keys;
-    QStringList keyColumns;
     while (info.step()) {
         FieldDef def;
         def.name = info.text(0);
-        if (!sql::isPlainIdentifier(def.name))
-            foreign(QStringLiteral("столбец '%1'").arg(def.name));
+        walk.checkName(def.name);
         const QString type = info.text(1).trimmed();
-        if (type.compare(u"TEXT", Qt::CaseInsensitive) == 0 &&
-            (def.name.endsWith(u"_key") || def.name.endsWith(u"_sort"))) {
-            keyColumns << def.name; // a derived key, matched with its field below
+        if (walk.derivedKey(def.name, type.compare(u"TEXT", Qt::CaseInsensitive) == 0))
             continue;
-        }
         def.required = info.int64(2) != 0;
         if (const auto m = varchar.match(type); m.hasMatch()) {
             def.type = FieldType::String;
             def.size = m.captured(1).toInt();
-            if (def.size < 1 || def.size > 255)
-                foreign(QStringLiteral("столбец '%1'").arg(def.name));
         } else if (type.compare(u"INTEGER", Qt::CaseInsensitive) == 0) {
             def.type = FieldType::Integer;
         } else if (type.compare(u"CURRENCY", Qt::CaseInsensitive) == 0) {
@@ -111,31 +104,14 @@ TableSchema read(sql::Connection& conn, const QString& schemaName, const QString
         } else if (type.compare(u"DOUBLE", Qt::CaseInsensitive) == 0) {
             def.type = FieldType::Float;
         } else {
-            foreign(QStringLiteral("столбец '%1' типа '%2'").arg(def.name, type));
+            walk.foreignType(def.name, type);
         }
-        if (const auto pk = info.int64(3); pk > 0)
-            keys.emplace_back(int(pk), def.name);
-        result.fields.push_back(def);
+        const auto pk = info.int64(3);
+        walk.field(def, pk > 0 ? std::optional(int(pk)) : std::nullopt);
     }
-    if (result.fields.empty())
-        foreign(QStringLiteral("нет таблицы '%1'").arg(table));
-    result.foldedKeys.resize(result.fields.size());
-    result.sortKeys.resize(result.fields.size());
-    for (const QString& column : keyColumns) {
-        const bool sort = column.endsWith(u"_sort");
-        const auto field = std::find_if(result.fields.begin(), result.fields.end(), [&](auto& f) {
-            return f.type == FieldType::String && (sort ? derivedkeys::sortColumn(f.name)
-                                                        : derivedkeys::keyColumn(f.name)) == column;
-        });
-        if (field == result.fields.end())
-            foreign(QStringLiteral("столбец '%1' типа 'TEXT'").arg(column));
-        const size_t i = size_t(field - result.fields.begin());
-        (sort ? result.sortKeys : result.foldedKeys)[i] = column;
-    }
-    std::sort(keys.begin(), keys.end());
-    for (const auto& k : keys)
-        result.keyFields << k.second;
-    return result;
+    if (walk.noFields())
+        throw foreignTable(QStringLiteral("нет таблицы '%1'").arg(table));
+    return walk.finish(SchemaWalk::Unmatched::Refused);
 }
 
 } // namespace schema

@@ -1,5 +1,8 @@
 #include "store/DerivedKeys.h"
 
+#include "text/CaseFold.h"
+#include "text/SortKey.h"
+
 namespace derivedkeys {
 
 namespace {
@@ -38,6 +41,24 @@ QStringList sorted(const std::vector<FieldDef>& fields, const std::vector<IndexD
 
 DerivedKeys derivedKeys(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes) {
     return {wanted(fields, indexes), sorted(fields, indexes)};
+}
+
+Value foldedValue(const Value& value) {
+    return value.isNull() ? Value() : Value(caseFold(value.asString()));
+}
+
+Value sortValue(const Value& value) {
+    return value.isNull() ? Value() : Value(sortKey(value.asString()));
+}
+
+std::vector<std::pair<QString, Value>> columnsOf(const TableSchema& schema, size_t field,
+                                                 const Value& value) {
+    std::vector<std::pair<QString, Value>> out{{schema.fields.at(field).name, value}};
+    if (!schema.foldedKeys.at(field).isEmpty())
+        out.emplace_back(schema.foldedKeys[field], foldedValue(value));
+    if (!schema.sortKeys.at(field).isEmpty())
+        out.emplace_back(schema.sortKeys[field], sortValue(value));
+    return out;
 }
 
 } // namespace derivedkeys

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "store/Schema.h"
+#include "store/Value.h"
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 // The keys a table keeps beside the text fields it is searched by with
@@ -24,5 +26,15 @@ QStringList wanted(const std::vector<FieldDef>& fields, const std::vector<IndexD
 QStringList sorted(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes);
 // Both, as a table opened with these definitions keeps them.
 DerivedKeys derivedKeys(const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes);
+
+// What the keys hold for a value: its text case-folded, its sort key (null
+// for null).
+Value foldedValue(const Value& value);
+Value sortValue(const Value& value);
+// The column of `field` and the columns of its keys in a stored table, each
+// with what it holds for `value` (the field first, then its folded key, then
+// its sort key): what a change of the field writes.
+std::vector<std::pair<QString, Value>> columnsOf(const TableSchema& schema, size_t field,
+                                                 const Value& value);
 
 } // namespace derivedkeys

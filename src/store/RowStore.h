@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/RollbackListeners.h"
 #include "store/RowId.h"
 #include "store/Schema.h"
 #include "store/Value.h"
@@ -108,11 +109,14 @@ public:
     virtual std::unique_ptr<ReadScope> readScope() = 0;
 
     // Told when a transaction that spanned several tables was rolled back, so
-    // that every table which changed rows inside it reads them anew.
-    using Listener = std::function<void()>;
-    virtual void addRollbackListener(const void* owner, Listener listener) = 0;
-    virtual void removeRollbackListener(const void* owner) = 0;
-    virtual void rolledBack(const void* except) = 0;
+    // that every table which changed rows inside it reads them anew: the
+    // listeners of whatever the stores sharing the transaction share.
+    using Listener = RollbackListeners::Listener;
+    void addRollbackListener(const void* owner, Listener listener) {
+        rollbackListeners().add(owner, std::move(listener));
+    }
+    void removeRollbackListener(const void* owner) { rollbackListeners().remove(owner); }
+    void rolledBack(const void* except) { rollbackListeners().rolledBack(except); }
 
     // Told, from the event loop, when another program (another workstation
     // on a server) changed the stored rows, so that the view is read anew.
@@ -131,6 +135,8 @@ public:
     bool matches(const Row& row, const std::optional<RowFilter>& filter) const;
 
 protected:
+    virtual RollbackListeners& rollbackListeners() = 0;
+
     TableSchema schema_;
     std::vector<int> keyIndexes_;
 

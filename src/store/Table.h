@@ -1,12 +1,15 @@
 #pragma once
 
 #include "errors/DatabaseError.h"
+#include "store/ControlsDisabled.h"
 #include "store/Cursor.h"
 #include "store/EntryRule.h"
 #include "store/Field.h"
+#include "store/OutsideChangesHeld.h"
 #include "store/RowConflict.h"
 #include "store/RowStore.h"
 #include "store/Schema.h"
+#include "store/TableChange.h"
 #include "store/TableEngine.h"
 #include "store/TableEvent.h"
 #include "store/Value.h"
@@ -16,47 +19,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class Table;
-
-// What a table tells the controls bound to it.
-struct TableChange {
-    enum class Kind {
-        Reset,                // opened, closed, re-filtered, refreshed, or rows moved around
-        RowAboutToBeInserted, // a row is about to appear at `row`
-        RowInserted,          // ... and now it has (an insertion started)
-        RowAboutToBeRemoved,  // the row at `row` is about to go
-        RowRemoved,           // ... and now it has
-        RowChanged,           // values of the row at `row` changed
-        Current,              // another row became current
-        State,                // browse / edit / insert changed
-        UpdateRecord, // about to store or drop the pending row: controls hand over typed text
-        FocusField,   // the user should be taken to `field` (a required field left empty)
-        // The view read anew after another program changed the stored rows,
-        // told step by step so that the controls keep what they hold (an
-        // open cell, the rows scrolled to): Refreshing first, then runs of
-        // `count` rows at `row` going and coming (the current row and the
-        // row being edited or inserted keep to their rows, no Current in
-        // between), Current when the current row stands elsewhere, and last
-        // Refreshed (any row's values may differ).
-        Refreshing,
-        RowsAboutToBeRemoved,
-        RowsRemoved,
-        RowsAboutToBeInserted,
-        RowsInserted,
-        Refreshed,
-    };
-    Kind kind;
-    int row = -1;
-    int field = -1;
-    int count = 1;
-};
-
-class TableObserver {
-public:
-    virtual ~TableObserver() = default;
-    virtual void tableChanged(Table& table, const TableChange& change) = 0;
-};
 
 // A table component: a view of one stored table (the rows its filter lets
 // through, in the table's order), a current row, and the browse / edit /
@@ -387,6 +349,10 @@ private:
     void outsideChanged();
     void readOutside();
     void readOutsideReporting();
+    // An error no caller hears of (met reading those changes, or by a move's
+    // handlers after a conflict): told to the outside error reporter, else
+    // to the log.
+    void reportOutside(const std::exception& e) const;
     void keepEditedRow(std::vector<RowId>& ids, RowId edited) const;
     void stepRows(const std::vector<RowId>& ids);
     // A run of rows of the view (indexes among the stored rows shown) taken
@@ -432,38 +398,4 @@ private:
     int controlsDisabled_ = 0;
     std::optional<TableChange::Kind> missed_; // Current, or Reset when more was missed
     std::function<void(const QString&)> outsideError_;
-};
-
-// While one of these lives, no table reads what other programs changed: a
-// table's events and controls run code of others (which may open a question
-// and run the event loop inside an operation), and a question about the
-// current row (delete it?) must find it where it was. The changes wait and
-// are read once the last hold goes and the event loop is back.
-class OutsideChangesHeld {
-public:
-    OutsideChangesHeld();
-    ~OutsideChangesHeld();
-    OutsideChangesHeld(const OutsideChangesHeld&) = delete;
-    OutsideChangesHeld& operator=(const OutsideChangesHeld&) = delete;
-
-    static bool holding();
-    // Reads the waiting table's changes once nothing holds them.
-    static void wait(Table* table);
-    static void stopWaiting(Table* table);
-
-private:
-    static void readWaiting();
-};
-
-// Controls disabled for a scope: a walk over the rows that the grids and
-// selectors bound to the table need not follow row by row.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(Table& table) : table_(table) { table_.disableControls(); }
-    ~ControlsDisabled() { table_.enableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    Table& table_;
 };

@@ -59,20 +59,6 @@ void Table::startInsert(int position) {
     fire(AfterScroll);
 }
 
-bool Table::storedAsRead() const {
-    if (state_ != State::Edit)
-        return true;
-    const RowId id = rows_.currentId();
-    store().forget(id); // the row as stored now, not as the cache holds it
-    const std::optional<Row> now = storedRow(id);
-    if (!now || now->size() != original_.size())
-        return false;
-    for (size_t i = 0; i < now->size(); ++i)
-        if (!RowConflict::same((*now)[i], original_[i]))
-            return false;
-    return true;
-}
-
 void Table::post() {
     checkActive();
     if (state_ == State::Browse)

@@ -77,12 +77,16 @@ void Table::readOutsideReporting() {
     try {
         readOutside();
     } catch (const std::exception& e) {
-        const QString message = errors::messageOf(e);
-        if (outsideError_)
-            outsideError_(message);
-        else
-            qWarning("%s: %s", qPrintable(name_), qPrintable(message));
+        reportOutside(e);
     }
+}
+
+void Table::reportOutside(const std::exception& e) const {
+    const QString message = errors::messageOf(e);
+    if (outsideError_)
+        outsideError_(message);
+    else
+        qWarning("%s: %s", qPrintable(name_), qPrintable(message));
 }
 
 void Table::followFilter(const QString& value) {

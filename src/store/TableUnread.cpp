@@ -3,50 +3,7 @@
 // its rows.
 #include "store/Table.h"
 
-#include <QTimer>
-#include <algorithm>
-
-// The unread views of tables whose engine does not tell when it can be read
-// again (table files, whose reads never wait), tried once a second from the
-// event loop while there are any.
-class UnreadViews {
-public:
-    static void add(Table* table) {
-        if (std::find(tables().begin(), tables().end(), table) == tables().end())
-            tables().push_back(table);
-        schedule();
-    }
-    static void remove(Table* table) { std::erase(tables(), table); }
-
-private:
-    static constexpr int retryMs = 1000;
-
-    static std::vector<Table*>& tables() {
-        static std::vector<Table*> list;
-        return list;
-    }
-    static void schedule() {
-        static bool scheduled = false;
-        if (scheduled)
-            return;
-        scheduled = true;
-        QTimer::singleShot(retryMs, [] {
-            scheduled = false;
-            tryAll();
-            if (!tables().empty())
-                schedule();
-        });
-    }
-    // A read may run handlers that close, destroy or read other tables: a
-    // table is tried only while it is still on the list (a destroyed one
-    // took itself off), and each read takes itself off once it succeeds.
-    static void tryAll() {
-        const std::vector<Table*> now = tables();
-        for (Table* table : now)
-            if (std::find(tables().begin(), tables().end(), table) != tables().end())
-                table->retryRead();
-    }
-};
+#include "store/UnreadViews.h"
 
 void Table::markUnread(const DatabaseError& why) {
     rows_.clear();

@@ -3,6 +3,7 @@
 #include "errors/DatabaseError.h"
 #include "store/ReadBatch.h"
 
+#include <QDir>
 #include <array>
 
 namespace transfer {
@@ -199,6 +200,13 @@ std::vector<TableCount> copyTables(const Place& from, const Place& to) {
             QStringLiteral("После копирования число строк не совпадает с исходным (%1)")
                 .arg(differing.join(QStringLiteral("; "))));
     return counts;
+}
+
+void makeFolder(const QString& dir) {
+    if (!QDir().mkpath(dir))
+        throw DatabaseError(
+            DatabaseError::Kind::ReadOnly,
+            QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(dir)));
 }
 
 QStringList countLines(const std::vector<TableCount>& counts) {

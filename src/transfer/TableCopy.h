@@ -29,6 +29,10 @@ struct TableCount {
 // when the target's counts differ from the source's after the copy.
 std::vector<TableCount> copyTables(const Place& from, const Place& to);
 
+// Makes the folder a copy into files goes to, and the folders above it;
+// refuses (kind ReadOnly, naming the folder) when it cannot be made.
+void makeFolder(const QString& dir);
+
 // The counts, one line per table: "продукты: 12".
 QStringList countLines(const std::vector<TableCount>& counts);
 

@@ -1,9 +1,7 @@
-#include "pg/PgQuote.h"
+#include "text/Identifier.h"
 
-namespace pg {
-
-bool isPlainName(const QString& name) {
-    if (name.isEmpty() || name.size() > 63)
+bool isPlainIdentifier(const QString& name, qsizetype maxLength) {
+    if (name.isEmpty() || name.size() > maxLength)
         return false;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name[i];
@@ -15,10 +13,8 @@ bool isPlainName(const QString& name) {
     return true;
 }
 
-QString quotedName(const QString& name) {
+QString quotedIdentifier(const QString& name) {
     QString q = name;
     q.replace(u'"', QStringLiteral("\"\""));
     return u'"' + q + u'"';
 }
-
-} // namespace pg
