@@ -53,6 +53,25 @@ void verdict(const QString& line) {
     std::fflush(stdout);
 }
 
+// The catalogue opened as the program opens it; none when the server cannot
+// be reached, and the verdict says so.
+std::unique_ptr<Catalogue> openOrSay(const QString& dir, QStringList& said) {
+    QString refused;
+    std::unique_ptr<Catalogue> opened = openCatalogue(dir, refused, said);
+    if (!opened)
+        verdict(QStringLiteral("FAIL open: the server refused: %1").arg(refused.simplified()));
+    return opened;
+}
+
+// The catalogue's three tables that did not open.
+QStringList closedTables(Catalogue& c) {
+    QStringList closed;
+    for (Table* t : {&c.ProductsTbl, &c.DishesTbl, &c.RecipesTbl})
+        if (!t->isOpen())
+            closed << t->name();
+    return closed;
+}
+
 } // namespace
 
 Contents contentsOf(Catalogue& form, QStringList& problems) {
@@ -124,17 +143,13 @@ int check(const QString& dir, const QString& journalFile, bool expectFix) {
 
     // The program's own start.
     QStringList said;
-    QString refused;
-    const std::unique_ptr<Catalogue> opened = openCatalogue(dir, refused, said);
-    if (!opened) {
-        verdict(QStringLiteral("FAIL open: the server refused: %1").arg(refused.simplified()));
+    const std::unique_ptr<Catalogue> opened = openOrSay(dir, said);
+    if (!opened)
         return 1;
-    }
     Catalogue& form = *opened;
     QStringList unopened = said;
-    for (Table* t : {&form.ProductsTbl, &form.DishesTbl, &form.RecipesTbl})
-        if (!t->isOpen())
-            unopened << QStringLiteral("%1 closed").arg(t->name());
+    for (const QString& name : closedTables(form))
+        unopened << QStringLiteral("%1 closed").arg(name);
 
     if (!damaged.isEmpty() || !unopened.isEmpty()) {
         const QString why = (damaged + unopened).join(QStringLiteral("; ")).simplified();
@@ -219,17 +234,10 @@ int check(const QString& dir, const QString& journalFile, bool expectFix) {
 
 int second(const QString& dir) {
     QStringList said;
-    QString refused;
-    const std::unique_ptr<Catalogue> opened = openCatalogue(dir, refused, said);
-    if (!opened) {
-        verdict(QStringLiteral("FAIL open: the server refused: %1").arg(refused.simplified()));
+    const std::unique_ptr<Catalogue> opened = openOrSay(dir, said);
+    if (!opened)
         return 1;
-    }
-    Catalogue& form = *opened;
-    QStringList closed;
-    for (Table* t : {&form.ProductsTbl, &form.DishesTbl, &form.RecipesTbl})
-        if (!t->isOpen())
-            closed << t->name();
+    const QStringList closed = closedTables(*opened);
     if (said.isEmpty() && closed.isEmpty()) {
         verdict(QStringLiteral("not refused: a second copy opened all three tables"));
         return 2;
