@@ -524,6 +524,25 @@ private slots:
         QVERIFY(storedDishes(f().tablesDir()).contains("Чай"));
     }
 
+    // Escape closes what is open in the window first (the list of dishes,
+    // a cell being edited), and the window only when it reaches the window.
+    void escapeClosesTheListBeforeTheWindow() {
+        DishMenuWindow* m = open();
+        QVERIFY(m);
+        auto* dishes = m->findChild<QComboBox*>("MenuDishBox");
+        QVERIFY(dishes);
+        QTest::mouseClick(dishes, Qt::LeftButton);
+        QTRY_VERIFY(dishes->view()->isVisible());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dishes->view()->isVisible());
+        QVERIFY(m->isVisible());
+        m->activateWindow();
+        QTRY_VERIFY(m->isActiveWindow());
+        dishes->setFocus();
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!m->isVisible());
+    }
+
     void printedAndCopied() {
         DishMenuWindow* m = open();
         QVERIFY(m);

@@ -120,6 +120,8 @@ DishMenuWindow::DishMenuWindow(menu::Tables tables, const QString& tablesDir, QC
         b->setObjectName(name);
         out->addWidget(b);
         connect(b, &QPushButton::clicked, this, action);
+        if (keys.isEmpty())
+            return;
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, action);
     };
@@ -138,8 +140,10 @@ DishMenuWindow::DishMenuWindow(menu::Tables tables, const QString& tablesDir, QC
            });
     button(QStringLiteral("Копировать"), QStringLiteral("MenuCopyButton"),
            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copyMenu(); });
-    button(QStringLiteral("Закрыть"), QStringLiteral("MenuCloseButton"),
-           QKeySequence(Qt::Key_Escape), [this] { close(); });
+    // Escape closes the window as it reaches it (keyPressEvent): an open list
+    // or editor takes its own Escape first.
+    button(QStringLiteral("Закрыть"), QStringLiteral("MenuCloseButton"), QKeySequence(),
+           [this] { close(); });
 
     connect(add, &QPushButton::clicked, this,
             [this] { addEntry(dishBox_->currentText(), persons_->value()); });
@@ -293,6 +297,14 @@ void DishMenuWindow::showResult(const menu::Result& result) {
     notes_->setText(notes.join(u'\n'));
     listModel_->setList(&result.items, decimal_);
     totalLabel_->setText(QStringLiteral("Итого: %1 руб").arg(doc::money(result.total, decimal_)));
+}
+
+void DishMenuWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DishMenuWindow::changeEvent(QEvent* event) {
