@@ -224,6 +224,14 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size, bool floo
     // A menu of 100 dishes of 50 ingredient rows each: the shopping list
     // computed and shown, once by the menu window and once with plain statements.
     const QStringList menuDishes = menubench::addDishes(tables, 100, 50);
+    // Rows another program added are keyed when the tables are next opened:
+    // the window's tables, which the menu reads, are opened anew.
+    for (Table* t : {&form.RecipesTbl, &form.DishesTbl, &form.ProductsTbl}) {
+        t->cancel();
+        t->close();
+    }
+    for (Table* t : {&form.ProductsTbl, &form.DishesTbl, &form.RecipesTbl})
+        t->open();
     DishMenuWindow menuWindow(menuTables, tables, '.', nullptr);
     menuWindow.show();
     for (const QString& dish : menuDishes)
@@ -262,7 +270,7 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size, bool floo
     locate(form.DishesTbl, menuDishes.at(0));
     CostingCardWindow* card = form.openCostingCard();
     if (!card || card->card().lines.size() != 50)
-        qFatal("the costing card of a 50-row dish is not drawn up");
+        qFatal("the costing card of a 50-row dish is not drawn up (%s, %d lines)", card ? "shown" : "none", card ? int(card->card().lines.size()) : -1);
     rows << Result{"costing card (50 rows), to the paint",
                    measure::timeMs(reps,
                                    [&](int i) {
