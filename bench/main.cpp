@@ -270,7 +270,8 @@ QList<Result> runSize(const QString& dataDir, const DatasetSize& size, bool floo
     locate(form.DishesTbl, menuDishes.at(0));
     CostingCardWindow* card = form.openCostingCard();
     if (!card || card->card().lines.size() != 50)
-        qFatal("the costing card of a 50-row dish is not drawn up (%s, %d lines)", card ? "shown" : "none", card ? int(card->card().lines.size()) : -1);
+        qFatal("the costing card of a 50-row dish is not drawn up (%s, %d lines)",
+               card ? "shown" : "none", card ? int(card->card().lines.size()) : -1);
     rows << Result{"costing card (50 rows), to the paint",
                    measure::timeMs(reps,
                                    [&](int i) {
