@@ -37,11 +37,9 @@ void Catalogue::openLateTables() {
     openRequisites();
 }
 
+// On the dishes' connection already (openMenuLines, at the start).
 void Catalogue::prepareMenuLines() {
-    if (!MenuTbl.isOpen()) {
-        menu::prepareTable(MenuTbl, tablesDir_);
-        MenuTbl.shareTransactionsOf(&DishesTbl);
-    }
+    menu::prepareTable(MenuTbl, tablesDir_);
 }
 
 // The files are made when a card is first opened; those that exist are
